@@ -1,0 +1,26 @@
+# ormhold_library(<subsystem> SOURCES ... DEPENDS ...)
+# Makes the library target ormhold_<subsystem> from src/<subsystem>.
+# Headers are included as "<subsystem>/<file>.h" from src/.
+function(ormhold_library sub)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(ormhold_${sub} STATIC ${ARG_SOURCES})
+  target_include_directories(ormhold_${sub} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(ormhold_${sub} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# ormhold_test(<name> SOURCES ... DEPENDS ... [GUI])
+# One GoogleTest executable; its cases are registered with ctest one by one.
+# GUI tests get the label "gui" (test.sh runs ctest under xvfb-run, so they have a display).
+function(ormhold_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    ORMHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORMHOLD_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(labels unit)
+  if(ARG_GUI)
+    set(labels gui)
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,28 @@
+// Word parsing for command lines and blank-separated lists.
+// A word ends at a blank, a tab, a newline or the end of the text; there is no quoting.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Start of the second word (blanks skipped), or null when there is none.
+const char* next_arg(const char* text);
+// Start of the last word, trailing blanks included; the text itself when it
+// holds fewer than two words.
+const char* last_arg(const char* text);
+// Case-insensitive (A-Z) comparison of two words, at most 400 characters.
+bool word_equal(const char* a, const char* b);
+bool word_in_list(const char* word, const char* list);
+// The word's length when it is a non-empty case-insensitive prefix of target's first word, else 0.
+int word_prefix_length(const char* word, const char* target);
+// As word_prefix_length, but a word shorter than a positive minimum must equal the whole target.
+int word_prefix_length_min(const char* word, const char* target, int minimum);
+bool word_prefix_in_list(const char* word, const char* list, int minimum);
+// atoi of text when it starts with an optional sign and a digit; false otherwise.
+bool parse_int_arg(const char* text, int32_t* out);
+
+// Copies src into size bytes; false (and logged) when src did not fit or an argument is bad.
+bool safe_strcpy(char* dest, const char* src, int size);
+// Reads one line ended by newline, carriage return, zero byte or end of file.
+// Returns 0 at end of file, otherwise stored characters + 1.
+int fget_line(FILE* file, char* buffer, int size);
