@@ -1,16 +1,21 @@
-# ormhold_library(<subsystem> SOURCES ... DEPENDS ...)
-# Makes the library target ormhold_<subsystem> from src/<subsystem>.
-# Headers are included as "<subsystem>/<file>.h" from src/.
+# ormhold_library(<subsystem> [SOURCES ...] DEPENDS ...)
+# Makes the library target ormhold_<subsystem> from src/<subsystem>; without
+# SOURCES every .cpp file of the folder is taken. Headers are included as
+# "<subsystem>/<file>.h" from src/.
 function(ormhold_library sub)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(ormhold_${sub} STATIC ${ARG_SOURCES})
   target_include_directories(ormhold_${sub} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(ormhold_${sub} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
 # ormhold_test(<name> SOURCES ... DEPENDS ... [GUI])
-# One GoogleTest executable; its cases are registered with ctest one by one.
-# GUI tests get the label "gui" (test.sh runs ctest under xvfb-run, so they have a display).
+# One GoogleTest executable; its cases are registered with ctest one by one,
+# each run in its own process. GUI tests get the label "gui" (test.sh runs
+# ctest under xvfb-run, so they have a display).
 function(ormhold_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -23,4 +28,20 @@ function(ormhold_test name)
     set(labels gui)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# ormhold_tests_in_folder(<subsystem> DEPENDS ...)
+# Every <name>_test.cpp of the current folder becomes the test program
+# <subsystem>_<name>_test; files named *_gui_test.cpp are GUI tests.
+function(ormhold_tests_in_folder sub)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(file ${test_files})
+    get_filename_component(stem ${file} NAME_WE)
+    if(stem MATCHES "_gui_test$")
+      ormhold_test(${sub}_${stem} SOURCES ${file} DEPENDS ${ARG_DEPENDS} GUI)
+    else()
+      ormhold_test(${sub}_${stem} SOURCES ${file} DEPENDS ${ARG_DEPENDS})
+    endif()
+  endforeach()
 endfunction()
