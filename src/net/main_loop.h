@@ -1,0 +1,41 @@
+// The framework's server-style main loop, run inside the GUI: no thread and no
+// blocking wait of its own. server_main_loop() is the one entry point; the main
+// window calls it once per 20 ms timer tick on the GUI thread, and every step it
+// runs must return without blocking.
+#pragma once
+
+#include <cstdint>
+
+// Loop state, GUI thread only.
+extern int64_t server_time_s;         // whole seconds, refreshed at the start of every iteration
+extern int64_t server_time_us;        // microseconds, refreshed together with server_time_s
+extern int64_t last_second;           // the last second whose per-second work has run
+extern const char* current_section;   // label of the step the loop is in; stays set between iterations
+extern double last_iteration_time;    // seconds, server_time_us / 1e6 at the previous stall check
+
+// No work in the client; kept as the boot hook of the framework.
+void server_main_pre_startup(int argc, char** argv);
+// Boots the loop once, before the main window exists. 1 on success; 0 when the
+// TLS context cannot be built ("Boot failed, SSL startup is broken." is reported).
+int server_main_startup(int argc, char** argv);
+// One iteration: refresh the time, stall check, read, process, the per-second
+// work (at most once per iteration; missed seconds are not replayed), the
+// deferred events, write.
+void server_main_loop();
+// Writes "Main loop stall detected - %.3f seconds." straight into the debug log,
+// whatever the debug level, when gap (seconds) is above 1 or below -1.
+void report_main_loop_stall(double gap);
+
+// The socket steps an iteration calls. Production uses the socket world;
+// tests pass their own to see the order of the steps.
+struct kest_main_loop_steps {
+    void (*read)();
+    void (*process)();
+    void (*tick)();   // once per second
+    void (*write)();
+};
+const kest_main_loop_steps& kest_socket_world_steps();
+
+// One iteration with the clock reading now_us (microseconds) instead of the
+// clock: server_main_loop() is kest_main_loop_iteration(kest_time_us(), kest_socket_world_steps()).
+void kest_main_loop_iteration(int64_t now_us, const kest_main_loop_steps& steps);
