@@ -1,0 +1,214 @@
+#include "display/ansi_display_model.h"
+
+#include <cstring>
+
+#include "core/debug_log.h"
+#include "core/random.h"
+#include "display/log_export.h"
+
+kest_ansi_display_model::kest_ansi_display_model(kest_ansi_text_view& view) : view_(view) {
+    reset_colors();
+}
+
+void kest_ansi_display_model::xdisplay_ansi_text(const char* text, int32_t length) {
+    if (!text || length <= 0) return;
+    new_text = true;
+    parser_.feed_ansi(text, length);
+}
+
+void kest_ansi_display_model::display_tilde_text(const char* text, int32_t length) {
+    if (!text || length <= 0) return;
+    new_text = true;
+    parser_.feed_tilde(text, length);
+}
+
+void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
+    add_colored_text(text, length);
+}
+
+void kest_ansi_display_model::parser_line_end() {
+    process_color_state_change();
+}
+
+void kest_ansi_display_model::parser_m_code(int32_t value) {
+    process_ansi_m_code(value);
+}
+
+void kest_ansi_display_model::parser_reset() {
+    reset_colors();
+    // Enough empty lines to push everything shown out of view.
+    int32_t rows = view_.view_visible_rows();
+    if (rows < 1) rows = 1;
+    for (int32_t i = 0; i < 2 * rows + 1; ++i) add_colored_text("\n", 1);
+}
+
+void kest_ansi_display_model::process_ansi_m_code(int32_t value) {
+    switch (value) {
+    case 0:
+        flags_ = KEST_ANSI_FLAGS_NONE;
+        code_ = KEST_ANSI_DEFAULT;
+        break;
+    case 1: flags_ = KEST_ANSI_FLAG_BRIGHT; break;
+    case 2: flags_ = KEST_ANSI_FLAG_DIM; break;
+    case 5: flags_ = KEST_ANSI_FLAG_BLINK; break;
+    case 7: flags_ = KEST_ANSI_FLAG_REVERSE; break;
+    case 0x22: flags_ = KEST_ANSI_FLAGS_NONE; break;
+    default:
+        if (value >= KEST_ANSI_RED && value <= KEST_ANSI_WHITE) {
+            code_ = value;
+        } else if (debug_level >= 2) {
+            debug_printf("error in kest_ansi_display::process_ansi_m_code() - bad value '%d'.\n", value);
+        }
+    }
+    process_color_state_change();
+}
+
+void kest_ansi_display_model::set_ansi_codes(int32_t first, int32_t second) {
+    process_ansi_m_code(first);
+    process_ansi_m_code(second);
+}
+
+void kest_ansi_display_model::reset_colors() {
+    flags_ = KEST_ANSI_FLAGS_NONE;
+    // Yellow first, so that white is applied even when it is already current.
+    code_ = KEST_ANSI_YELLOW;
+    process_color_state_change();
+    code_ = KEST_ANSI_WHITE;
+    process_color_state_change();
+}
+
+void kest_ansi_display_model::set_palette(int32_t palette_id) {
+    if (palette_id < 0 || palette_id >= KEST_PALETTE_COUNT) palette_id = KEST_PALETTE_DEFAULT;
+    palette_id_ = palette_id;
+    // Re-applied at once, so the very next text uses the new table even if no code follows.
+    last_flags_ = -1;
+    last_code_ = -1;
+    process_color_state_change();
+}
+
+void kest_ansi_display_model::apply_view_colors(uint32_t color, int32_t flags) {
+    view_.view_set_colors(color, (flags & KEST_ANSI_FLAG_REVERSE) ? reverse_background : 0);
+}
+
+void kest_ansi_display_model::process_color_state_change() {
+    if (code_ > KEST_ANSI_WHITE || (code_ >= 1 && code_ < KEST_ANSI_RED)) {
+        if (debug_level >= 2)
+            debug_printf("error in kest_ansi_display::process_color_state_change() - bad color '%d'?\n", code_);
+        return;
+    }
+    uint32_t color = 0;
+    kest_ansi_palette::get(palette_id_).color_for(code_, flags_, &color);
+    if (flags_ == last_flags_ && code_ == last_code_) return;
+    current_color_ = color;
+    current_flags_ = flags_;
+    current_code_ = code_;
+    if (pending_.length() == 0) {
+        pending_color_ = color;
+        pending_flags_ = flags_;
+        pending_code_ = code_;
+    }
+    if (!suspended_) apply_view_colors(color, flags_);
+    last_flags_ = flags_;
+    last_code_ = code_;
+}
+
+void kest_ansi_display_model::add_colored_text(const char* text, int32_t length) {
+    if (current_flags_ != pending_flags_ || current_color_ != pending_color_) render_flush();
+    // A full run is closed and a new one of the same colour begun, so the saved log loses nothing.
+    if (pending_.length() + length >= pending_.capacity()) flush_if_pending();
+    for (int32_t i = 0; i < length; ++i) pending_.append(text[i]);
+    if (!suspended_) view_.view_add_text(text, length);
+}
+
+void kest_ansi_display_model::render_flush() {
+    if (pending_.length() == 0) {
+        if (debug_level >= 1) debug_printf("kest_ansi_display - render_flush() - temp space was empty, WTF?\n");
+        return;
+    }
+    render_list_.append(pending_.text(), pending_.length(), pending_color_, pending_flags_, pending_code_);
+    pending_.clear();
+    pending_color_ = current_color_;
+    pending_flags_ = current_flags_;
+    pending_code_ = current_code_;
+}
+
+void kest_ansi_display_model::flush_if_pending() {
+    if (pending_.length() > 0) render_flush();
+}
+
+void kest_ansi_display_model::suspend_updates() {
+    if (suspended_) {
+        if (debug_level >= 1) debug_printf("Error in kest_ansi_display::suspend_updates(), updates already suspended.\n");
+        return;
+    }
+    flush_if_pending();
+    resume_point_ = render_list_.size();
+    suspended_ = true;
+}
+
+void kest_ansi_display_model::resume_updates() {
+    if (!suspended_) {
+        if (debug_level >= 1) debug_printf("Error in kest_ansi_display::resume_updates(), updates not suspended.\n");
+        return;
+    }
+    flush_if_pending();
+    suspended_ = false;
+    size_t from = 0;
+    if (resume_point_) {
+        from = *resume_point_;
+    } else {
+        view_.view_clear_text();
+    }
+    for (size_t i = from; i < render_list_.size(); ++i) {
+        const kest_render_list_entry& entry = render_list_[i];
+        uint32_t color = static_cast<uint32_t>((entry.red << 16) | (entry.green << 8) | entry.blue);
+        apply_view_colors(color, entry.flags);
+        view_.view_add_text(entry.text.data(), static_cast<int32_t>(entry.text.size()));
+    }
+    // New text continues in the colour that is current now, not in that of the last replayed run.
+    apply_view_colors(current_color_, current_flags_);
+    view_.view_show_last_line();
+    resume_point_.reset();
+}
+
+void kest_ansi_display_model::clear_ansi_text() {
+    flush_if_pending();
+    render_list_.clear();
+    resume_point_.reset();
+    if (!suspended_) view_.view_clear_text();
+    pending_color_ = current_color_ = 0;
+    pending_flags_ = current_flags_ = 0;
+    pending_code_ = current_code_ = 0;
+    reset_colors();
+}
+
+bool kest_ansi_display_model::render_get_html_color(FILE* file, time_t when) {
+    flush_if_pending();
+    return kest_write_html_log(file, render_list_, when);
+}
+
+bool kest_ansi_display_model::write_plain_log(FILE* file) {
+    flush_if_pending();
+    return kest_write_plain_log(file, render_list_);
+}
+
+int64_t kest_ansi_display_model::debug_fill_text() {
+    int64_t written = 0;
+    char line[50 * 11 + 2];
+    for (int32_t row = 0; row < 20000; ++row) {
+        int32_t words = rnd(50);
+        for (int32_t w = 0; w < words; ++w) {
+            int32_t n = rnd(10);
+            int32_t length = 0;
+            for (int32_t k = n; k >= 1; --k) line[length++] = static_cast<char>('a' + k);
+            line[length++] = ' ';
+            uint32_t fg = static_cast<uint32_t>(((rnd(256) - 1) << 16) | ((rnd(256) - 1) << 8) | (rnd(256) - 1));
+            uint32_t bg = static_cast<uint32_t>(((rnd(256) - 1) << 16) | ((rnd(256) - 1) << 8) | (rnd(256) - 1));
+            view_.view_set_colors(fg, bg);
+            view_.view_add_text(line, length);
+            written += length;
+        }
+        view_.view_add_text("\n", 1);
+    }
+    return written;
+}

@@ -1,0 +1,116 @@
+// What an ANSI display does with interpreted text, without a window: the
+// colour state, the pending run, the render list (the saved log) and the
+// suspension of updates. The window it draws into is reached through
+// kest_ansi_text_view, which kest_ansi_display implements on its text control
+// and tests implement with a recorder.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "core/string_buffer.h"
+#include "display/ansi_parser.h"
+#include "display/ansi_palette.h"
+#include "display/render_list.h"
+
+class kest_ansi_text_view {
+public:
+    virtual ~kest_ansi_text_view() = default;
+    // Colours are 0xRRGGBB. The background is one colour for the whole text area.
+    virtual void view_set_colors(uint32_t foreground, uint32_t background) = 0;
+    // Bytes, not characters; length > 0.
+    virtual void view_add_text(const char* text, int32_t length) = 0;
+    virtual void view_clear_text() = 0;
+    // Shows the last line without changing the scroll-lock state.
+    virtual void view_show_last_line() = 0;
+    // Whole text rows the window shows, at least 1.
+    virtual int32_t view_visible_rows() = 0;
+};
+
+class kest_ansi_display_model : private kest_ansi_parser_client {
+public:
+    // Background of the whole text area while the reverse attribute is current.
+    static constexpr uint32_t reverse_background = 0x404040;
+
+    // Starts in normal white (reset_colors), which is applied to the view at once.
+    explicit kest_ansi_display_model(kest_ansi_text_view& view);
+
+    void xdisplay_ansi_text(const char* text, int32_t length);
+    void display_tilde_text(const char* text, int32_t length);
+
+    // One attribute or colour code (the values of the "m" sequence), then the colour-state change.
+    void process_ansi_m_code(int32_t value);
+    // The client's own coloured messages: two codes in a row, e.g. (1, 0x31) for bright red.
+    void set_ansi_codes(int32_t first, int32_t second);
+    // Flags 0 and normal white, applied even if white was already current.
+    void reset_colors();
+    // Empties the render list and (unless suspended) the view.
+    void clear_ansi_text();
+
+    // While suspended, text still reaches the render list but not the view;
+    // resuming replays what arrived meanwhile. Both log misuse and do nothing else.
+    void suspend_updates();
+    void resume_updates();
+    bool is_suspended() const { return suspended_; }
+
+    // Future text uses this palette (font_colors_setting numbers); text already shown keeps its colours.
+    void set_palette(int32_t palette_id);
+    int32_t palette() const { return palette_id_; }
+
+    // The saved logs. The pending run is flushed into the render list first.
+    bool render_get_html_color(FILE* file, time_t when = time(nullptr));
+    bool write_plain_log(FILE* file);
+
+    // Fills the view with 20,000 lines of random words in random colours, bypassing
+    // the render list. Returns the letters and spaces written.
+    int64_t debug_fill_text();
+
+    // Set whenever either interpreter is given text; the receiver of a batch clears it.
+    bool new_text = false;
+
+    const kest_render_list& render_list() const { return render_list_; }
+    uint32_t current_color() const { return current_color_; }
+    int32_t current_flags() const { return current_flags_; }
+    int32_t current_code() const { return current_code_; }
+
+private:
+    void parser_text(const char* text, int32_t length) override;
+    void parser_line_end() override;
+    void parser_m_code(int32_t value) override;
+    void parser_reset() override;
+
+    void process_color_state_change();
+    void add_colored_text(const char* text, int32_t length);
+    void render_flush();
+    void flush_if_pending();
+    void apply_view_colors(uint32_t color, int32_t flags);
+
+    kest_ansi_text_view& view_;
+    kest_ansi_parser parser_{*this};
+    int32_t palette_id_ = KEST_PALETTE_DEFAULT;
+
+    // The state the codes change.
+    int32_t flags_ = 0;
+    int32_t code_ = 0;
+    // The pair last turned into a colour; -1 until the first.
+    int32_t last_flags_ = -1;
+    int32_t last_code_ = -1;
+    // The colour in use and the pair it came from.
+    uint32_t current_color_ = 0;
+    int32_t current_flags_ = 0;
+    int32_t current_code_ = 0;
+
+    // Text since the colour last changed, with the values current when it began.
+    kest_string_buffer pending_;
+    uint32_t pending_color_ = 0;
+    int32_t pending_flags_ = 0;
+    int32_t pending_code_ = 0;
+
+    kest_render_list render_list_;
+    bool suspended_ = false;
+    // Index of the first entry added after suspension; empty when the text was
+    // cleared while suspended (the view is then rebuilt from the start).
+    std::optional<size_t> resume_point_;
+};

@@ -1,0 +1,78 @@
+#include "display/log_export.h"
+
+#include <string>
+
+#include "core/debug_log.h"
+#include "core/string_buffer.h"
+#include "display/ansi_palette.h"
+
+namespace {
+
+// Class names in palette row order, padded to the width the style sheet lines up at.
+const char* const class_names[KEST_PAL_DEFAULT_DIM] = {
+    "dwhite", "white", "bwhite", "dred", "red", "bred", "dyellow", "yellow", "byellow",
+    "dgreen", "green", "bgreen", "dcyan", "cyan", "bcyan", "dblue", "blue", "bblue",
+    "dpurple", "purple", "bpurple",
+};
+
+bool put(FILE* file, const char* text) { return fputs(text, file) >= 0; }
+
+// "<" ">" and "&" become entities; every other byte, line feeds included, is kept.
+std::string escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const char* kest_html_class_for(int32_t code, int32_t flags) {
+    int32_t first = kest_ansi_family_first_row(code);
+    if (first < 0) {
+        if (debug_level >= 1) debug_printf("error in render_get_html_color() - bad color '%d'?\n", code);
+        return "bogus";
+    }
+    return class_names[first + kest_ansi_family_offset(flags)];
+}
+
+bool kest_write_html_log(FILE* file, const kest_render_list& list, time_t when) {
+    bool ok = put(file, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n");
+    kest_string_buffer line;
+    line.append("<html>\n<head>\n<title>Ormhold Logfile - ").append_ctime(when).append("</title>\n");
+    ok = put(file, line.text()) && ok;
+    ok = put(file, "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\" >\n") && ok;
+    ok = put(file, "<style type=\"text/css\">\n") && ok;
+    ok = put(file, "body     {background-color:#000000}\n") && ok;
+    const kest_ansi_palette& palette = kest_ansi_palette::get(KEST_PALETTE_DEFAULT);
+    for (int32_t row = 0; row < KEST_PAL_DEFAULT_DIM; ++row) {
+        // ".name" padded to nine columns, then the colour without a number sign.
+        ok = fprintf(file, ".%-8s{color:%06x}\n", class_names[row], palette.entry(row)) >= 0 && ok;
+    }
+    ok = put(file, "</style>\n") && ok;
+    ok = put(file, "</head>\n") && ok;
+    ok = put(file, "<body><pre><tt>\n") && ok;
+    for (const kest_render_list_entry& entry : list) {
+        ok = fprintf(file, "<span class=\"%s\">", kest_html_class_for(entry.code, entry.flags)) >= 0 && ok;
+        std::string text = escaped(entry.text);
+        ok = fwrite(text.data(), 1, text.size(), file) == text.size() && ok;
+        ok = put(file, "</span>") && ok;
+    }
+    ok = put(file, "\n</tt></pre></body>\n</html>\n") && ok;
+    return ok;
+}
+
+bool kest_write_plain_log(FILE* file, const kest_render_list& list) {
+    bool ok = true;
+    for (const kest_render_list_entry& entry : list) {
+        ok = fwrite(entry.text.data(), 1, entry.text.size(), file) == entry.text.size() && ok;
+    }
+    return ok;
+}
