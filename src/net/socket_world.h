@@ -1,16 +1,39 @@
-// The socket world: every socket object the main loop polls. The loop calls
-// these four steps once per iteration (tick_sockets once per second), on the
-// GUI thread; none of them may block.
+// The socket world: every socket object the main loop polls. It owns them all
+// and is the only place that destroys them, in its sweep, never in the middle
+// of a call chain that may still use the socket.
 //
-// No socket objects exist yet, so the steps have nothing to walk.
+// The main loop calls the four passes once per iteration in this order, on the
+// GUI thread; none of them blocks (every poll has a zero time-out). Sockets
+// beyond the 64th in the world are not polled (the client has one).
 #pragma once
 
-// Destroys sockets whose close time has come and reads every readable socket.
+#include <cstdint>
+
+class kest_server_socket;
+
+// Destroys sockets whose close time has come, then reads every readable socket
+// (and every one whose TLS object still holds decrypted bytes).
 void read_sockets();
-// Runs each writeable socket's per-iteration processing; a socket still
-// connecting completes its connection check instead.
+// Per writeable socket in world order: a socket still connecting checks its
+// connection, any other runs its per-iteration processing.
 void process_sockets();
-// Runs each writeable socket's once-per-second work (keepalive, time-outs).
+// Once per second: every writeable socket's per-second work.
 void tick_sockets();
-// Flushes queued output and runs the delayed destructions.
+// Flushes each writable socket's queue (or finishes its connect or handshake),
+// fails sockets whose handle reports an error, then runs the destruct chain.
 void write_sockets();
+// Destroys the sockets parked on the destruct chain whose reference count has dropped to 0.
+void run_destruct_chain();
+
+// Called by every socket's constructor: the socket joins the head of the world.
+void kest_socket_world_add(kest_server_socket* socket);
+int32_t kest_socket_world_count();
+bool kest_socket_world_contains(const kest_server_socket* socket);
+// True only while the sweep itself destroys a socket.
+bool kest_socket_world_destruct_locked();
+
+// The two socket-debug switches (both off). With either on, the sockets' traces
+// are reported as "SOCKET_DEBUG - ..." (debug, kest_server_socket).
+extern bool kest_socket_debug;
+extern bool kest_socket_debug_verbose;
+inline bool kest_socket_debug_enabled() { return kest_socket_debug || kest_socket_debug_verbose; }
