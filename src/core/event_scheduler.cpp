@@ -37,10 +37,15 @@ kest_event_scheduler::~kest_event_scheduler() {
 void kest_event_scheduler::add(kest_event_base* event, int64_t delay_ms) {
     if (!event) return;
     event->due_us = kest_time_us() + delay_ms * 1000;
+    event->next = nullptr;
     std::lock_guard<std::mutex> hold(incoming_lock);
-    event->next = incoming;
-    if (!incoming) incoming_tail = event;
-    incoming = event;
+    // Appended, so that events due together run in the order they were added.
+    if (incoming_tail) {
+        incoming_tail->next = event;
+    } else {
+        incoming = event;
+    }
+    incoming_tail = event;
 }
 
 void kest_event_scheduler::run() {
@@ -49,8 +54,10 @@ void kest_event_scheduler::run() {
     {
         std::lock_guard<std::mutex> hold_incoming(incoming_lock);
         if (incoming) {
-            incoming_tail->next = events;
-            events = incoming;
+            // After the events still waiting, which were added earlier.
+            kest_event_base** end = &events;
+            while (*end) end = &(*end)->next;
+            *end = incoming;
             incoming = incoming_tail = nullptr;
         }
     }

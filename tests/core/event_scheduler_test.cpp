@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/event_scheduler.h"
+
+namespace {
+// Appends its letter to a shared record when run, and notes its deletion.
+struct recording_event : kest_event_base {
+    recording_event(std::string& record, char letter, int* deleted = nullptr)
+        : record(record), letter(letter), deleted(deleted) {}
+    ~recording_event() override {
+        if (deleted) ++*deleted;
+    }
+    void execute() override { record += letter; }
+    std::string& record;
+    char letter;
+    int* deleted;
+};
+
+// Adds a follow-up event to the scheduler that is running it.
+struct chaining_event : kest_event_base {
+    chaining_event(kest_event_scheduler& scheduler, std::string& record) : scheduler(scheduler), record(record) {}
+    void execute() override {
+        record += 'c';
+        scheduler.add(new recording_event(record, 'f'), 0);
+    }
+    kest_event_scheduler& scheduler;
+    std::string& record;
+};
+}  // namespace
+
+TEST(event_scheduler, due_events_run_in_the_order_added_and_later_ones_wait) {
+    kest_event_scheduler scheduler;
+    std::string record;
+    scheduler.add(new recording_event(record, 'D'), 100);
+    scheduler.add(new recording_event(record, 'a'), 0);
+    scheduler.add(new recording_event(record, 'b'), -5);
+    scheduler.add(new recording_event(record, 'L'), 100000);
+    scheduler.add(new recording_event(record, 'c'), 0);
+    scheduler.run();
+    EXPECT_EQ(record, "abc");
+    scheduler.run();
+    EXPECT_EQ(record, "abc");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    scheduler.add(new recording_event(record, 'e'), 0);
+    scheduler.run();
+    EXPECT_EQ(record, "abcDe");  // the waiting event was added first, so it runs first
+}
+
+TEST(event_scheduler, an_event_added_while_running_runs_in_the_next_run) {
+    kest_event_scheduler scheduler;
+    std::string record;
+    scheduler.add(new chaining_event(scheduler, record), 0);
+    scheduler.run();
+    EXPECT_EQ(record, "c");
+    scheduler.run();
+    EXPECT_EQ(record, "cf");
+    scheduler.run();
+    EXPECT_EQ(record, "cf");
+}
+
+TEST(event_scheduler, run_events_are_deleted_and_pending_ones_die_with_the_scheduler) {
+    int deleted = 0;
+    std::string record;
+    {
+        kest_event_scheduler scheduler;
+        scheduler.add(new recording_event(record, 'x', &deleted), 0);
+        scheduler.add(new recording_event(record, 'y', &deleted), 100000);
+        scheduler.add(new recording_event(record, 'z', &deleted), 0);
+        scheduler.run();
+        EXPECT_EQ(deleted, 2);
+        scheduler.add(new recording_event(record, 'w', &deleted), 0);
+    }
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(record, "xz");
+}
+
+TEST(event_scheduler, events_added_from_other_threads_all_arrive) {
+    kest_event_scheduler scheduler;
+    std::string record;
+    std::thread adders[4];
+    for (auto& t : adders) {
+        t = std::thread([&] {
+            for (int i = 0; i < 250; ++i) scheduler.add(new recording_event(record, '.'), 0);
+        });
+    }
+    for (auto& t : adders) t.join();
+    scheduler.run();
+    EXPECT_EQ(record.size(), 1000u);
+}
