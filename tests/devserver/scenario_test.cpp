@@ -1,0 +1,144 @@
+// Scenario scripts: parsing, and the runner against a recording stand-in for the connection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenario_runner.h"
+#include "scenario_script.h"
+
+namespace {
+
+TEST(scenario_script_test, parses_every_step_and_value_form) {
+    const char* source =
+        "# greeting\n"
+        "\n"
+        "text \"Hello\\n\\e[1m\\xff\\xfe\\x01\"\n"
+        "send kvp key=login kvalue=Bob int_value=-3\n"
+        "send music channel_name=ambient op=HARD_START_PLAYOUT filename=\"music/a b.ogg\" loop=0x1\n"
+        "send xp2l progress=[100,250,1000]\n"
+        "  wait_command look at me  \n"
+        "wait_command \"  padded \"\n"
+        "wait_message versioninfo\r\n"
+        "sleep 250\n"
+        "pings off\n"
+        "timeout 5000\n"
+        "close\n";
+    scenario_script s;
+    std::string error;
+    ASSERT_TRUE(parse_scenario_script(source, &s, &error)) << error;
+    ASSERT_EQ(s.steps.size(), 11u);
+
+    EXPECT_EQ(s.steps[0].message.service, "text_block");
+    EXPECT_EQ(s.steps[0].message.text("text"), std::string("Hello\n\x1b[1m\xff\xfe\x01", 13));
+    EXPECT_EQ(s.steps[0].line, 3);
+    EXPECT_EQ(s.steps[1].message.text("kvalue"), "Bob");
+    EXPECT_EQ(s.steps[1].message.number("int_value"), -3);
+    EXPECT_EQ(s.steps[2].message.number("op"), 11);
+    EXPECT_EQ(s.steps[2].message.text("filename"), "music/a b.ogg");
+    EXPECT_EQ(s.steps[2].message.number("loop"), 1);
+    EXPECT_EQ(s.steps[3].message.find("progress")->list, (std::vector<uint32_t>{100, 250, 1000}));
+    EXPECT_EQ(s.steps[4].op, scenario_op::wait_command);
+    EXPECT_EQ(s.steps[4].text, "look at me");
+    EXPECT_EQ(s.steps[5].text, "  padded ");
+    EXPECT_EQ(s.steps[6].op, scenario_op::wait_message);
+    EXPECT_EQ(s.steps[6].text, "versioninfo");
+    EXPECT_EQ(s.steps[7].number, 250);
+    EXPECT_EQ(s.steps[8].op, scenario_op::pings);
+    EXPECT_EQ(s.steps[8].number, 0);
+    EXPECT_EQ(s.steps[9].number, 5000);
+    EXPECT_EQ(s.steps[10].op, scenario_op::close);
+}
+
+TEST(scenario_script_test, reports_the_line_and_reason_of_a_bad_step) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"send nosuch key=1", "line 1: unknown service 'nosuch'"},
+        {"send versioninfo client_version=x", "line 1: unknown service 'versioninfo'"},
+        {"# ok\nsend kvp colour=red", "line 2: service 'kvp' has no field 'colour'"},
+        {"send hpbar hp=lots", "line 1: field 'hp' needs a number, got 'lots'"},
+        {"send hpbar hp=\"5\"", "line 1: field 'hp' needs a number, got '5'"},
+        {"send xp2l progress=[1,x]", "line 1: field 'progress' needs a list like [1,2,3], got '[1,x]'"},
+        {"send kvp key", "line 1: expected FIELD=VALUE, got 'key'"},
+        {"text \"open", "line 1: unterminated string"},
+        {"text \"\\q\"", "line 1: unknown escape \\q"},
+        {"text \"\\x4\"", "line 1: \\x needs two hex digits"},
+        {"sleep soon", "line 1: expected milliseconds, got 'soon'"},
+        {"sleep -1", "line 1: expected milliseconds, got '-1'"},
+        {"pings maybe", "line 1: expected 'pings on' or 'pings off'"},
+        {"close now", "line 1: unexpected text after 'close'"},
+        {"dance", "line 1: unknown step 'dance'"},
+        {"wait_message nosuch", "line 1: unknown service 'nosuch'"},
+    };
+    for (const auto& [source, want] : cases) {
+        scenario_script s;
+        std::string error;
+        EXPECT_FALSE(parse_scenario_script(source, &s, &error)) << source;
+        EXPECT_EQ(error, want) << source;
+    }
+    scenario_script s;
+    std::string error;
+    EXPECT_FALSE(load_scenario_script("/nonexistent/script.txt", &s, &error));
+    EXPECT_EQ(error, "cannot read '/nonexistent/script.txt'");
+}
+
+class recording_actions : public scenario_actions {
+public:
+    void send(const devserver_message& m) override { events.push_back("send " + m.service); }
+    void answer_pings(bool on) override { events.push_back(on ? "pings on" : "pings off"); }
+    void close() override { events.push_back("close"); }
+    void failed(const std::string& reason) override { events.push_back("failed " + reason); }
+    std::vector<std::string> events;
+};
+
+devserver_message typed(const std::string& line) {
+    devserver_message m("text_block");
+    m.set("text", line + "\n");
+    return m;
+}
+
+TEST(scenario_runner_test, steps_wait_for_commands_and_time) {
+    scenario_script s;
+    std::string error;
+    ASSERT_TRUE(parse_scenario_script("text hi\n"
+                                      "wait_message versioninfo\n"
+                                      "wait_command look\n"
+                                      "send kvp key=dirs int_value=1\n"
+                                      "sleep 1000\n"
+                                      "pings off\n"
+                                      "close\n",
+                                      &s, &error))
+        << error;
+    recording_actions a;
+    scenario_runner r(s, a);
+
+    // Messages that arrive before their waits are kept and match later, in order.
+    r.received(devserver_message("versioninfo"), 0);
+    r.received(typed("look"), 0);
+    r.start(10);
+    EXPECT_EQ(a.events, (std::vector<std::string>{"send text_block", "send kvp"}));
+    r.tick(1009);
+    EXPECT_EQ(a.events.size(), 2u);
+    r.tick(1010);
+    EXPECT_EQ(a.events, (std::vector<std::string>{"send text_block", "send kvp", "pings off", "close"}));
+    EXPECT_TRUE(r.finished());
+}
+
+TEST(scenario_runner_test, a_wait_skips_other_lines_and_fails_after_its_timeout) {
+    scenario_script s;
+    std::string error;
+    ASSERT_TRUE(parse_scenario_script("timeout 500\nwait_command north\ntext done\nwait_command never\n", &s, &error));
+    recording_actions a;
+    scenario_runner r(s, a);
+    r.start(0);
+    r.received(typed("south"), 100);
+    r.received(typed("north\r"), 200);  // a carriage return before the line feed is not part of the command
+    EXPECT_EQ(a.events, std::vector<std::string>{"send text_block"});
+    r.tick(650);
+    EXPECT_FALSE(r.finished());
+    r.tick(700);
+    ASSERT_EQ(a.events.size(), 2u);
+    EXPECT_EQ(a.events[1], "failed script line 4: timed out waiting for command 'never'");
+    EXPECT_TRUE(r.finished());
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// The development world driven directly: lines in, service messages out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "world.h"
+#include "world_rooms.h"
+#include "world_text.h"
+
+namespace {
+
+struct sent {
+    int32_t player;
+    devserver_message message;
+};
+
+class collector : public world_output {
+public:
+    void send(int32_t player, const devserver_message& m) override { log.push_back({player, m}); }
+    void close(int32_t player) override { closed.push_back(player); }
+
+    // Messages to one player on one service, in order.
+    std::vector<devserver_message> to(int32_t player, const std::string& service) const {
+        std::vector<devserver_message> out;
+        for (const auto& s : log)
+            if (s.player == player && s.message.service == service) out.push_back(s.message);
+        return out;
+    }
+    // All text one player received, concatenated.
+    std::string text_to(int32_t player) const {
+        std::string t;
+        for (const auto& m : to(player, "text_block")) t += m.text("text");
+        return t;
+    }
+    const devserver_message* kv(int32_t player, const std::string& key) const {
+        for (auto it = log.rbegin(); it != log.rend(); ++it)
+            if (it->player == player && it->message.service == "kvp" && it->message.text("key") == key)
+                return &it->message;
+        return nullptr;
+    }
+    void clear() { log.clear(); }
+
+    std::vector<sent> log;
+    std::vector<int32_t> closed;
+};
+
+class world_test : public ::testing::Test {
+protected:
+    world_test() : w(out, now) {}
+
+    // Connects and creates a character; returns the player id.
+    int32_t create(const std::string& name, const std::string& password = "secret") {
+        int32_t id = w.connect(now);
+        w.line(id, name, now);
+        w.line(id, password, now);
+        w.line(id, password, now);
+        return id;
+    }
+
+    int64_t now = 1000000;
+    collector out;
+    world w;
+};
+
+TEST_F(world_test, new_character_login_hides_the_password_and_sets_up_every_panel) {
+    int32_t id = w.connect(now);
+    EXPECT_NE(out.text_to(id).find("By what name are you known? "), std::string::npos);
+
+    w.line(id, "bob", now);
+    ASSERT_NE(out.kv(id, "event"), nullptr);
+    EXPECT_EQ(out.kv(id, "event")->text("kvalue"), "newcreate");
+    std::string asked = out.text_to(id);
+    EXPECT_NE(asked.find("Choose a password: " + echo_off), std::string::npos);
+
+    w.line(id, "secret", now);
+    EXPECT_FALSE(w.is_playing(id));
+    w.line(id, "secret", now);
+    ASSERT_TRUE(w.is_playing(id));
+
+    // Echo comes back on before the login event, and the name is capitalised.
+    size_t echo_index = 0, login_index = 0;
+    for (size_t i = 0; i < out.log.size(); ++i) {
+        const devserver_message& m = out.log[i].message;
+        if (m.service == "text_block" && m.text("text").find(echo_on) != std::string::npos) echo_index = i;
+        if (m.service == "kvp" && m.text("key") == "login") login_index = i;
+    }
+    ASSERT_GT(login_index, 0u);
+    EXPECT_LT(echo_index, login_index);
+    EXPECT_EQ(out.kv(id, "login")->text("kvalue"), "Bob");
+
+    for (const char* service : {"room_terrain_metadata", "hint", "fkey", "popup_window_create", "music", "hpbar",
+                                "xp2l", "iconbar", "enemyhp", "skystate"})
+        EXPECT_FALSE(out.to(id, service).empty()) << service;
+    EXPECT_EQ(out.kv(id, "dirs")->number("int_value"), 0x1 | 0x4 | 0x200);  // north, east, down
+    EXPECT_EQ(out.kv(id, "areaname")->text("kvalue"), "Ormhold Town");
+    EXPECT_EQ(out.kv(id, "config")->text("kvalue"), "hint_buttons flash");
+    std::string all = out.text_to(id);
+    EXPECT_NE(all.find(";smap;@"), std::string::npos);
+    EXPECT_NE(all.find(";sgroup;100 100 50 50 80 80 Bob\n;egroup;"), std::string::npos);
+    EXPECT_EQ(out.to(id, "popup_window_create")[0].text("command"), "who");
+}
+
+TEST_F(world_test, returning_character_needs_the_right_password) {
+    int32_t first = create("Alice", "pw1");
+    w.line(first, "quit", now);
+    EXPECT_EQ(out.closed, std::vector<int32_t>{first});
+    w.disconnect(first);
+
+    int32_t id = w.connect(now);
+    w.line(id, "ALICE", now);
+    EXPECT_NE(out.text_to(id).find("Password: " + echo_off), std::string::npos);
+    EXPECT_EQ(out.kv(id, "event"), nullptr);  // not a new character
+    w.line(id, "wrong", now);
+    EXPECT_FALSE(w.is_playing(id));
+    EXPECT_NE(out.text_to(id).find("Wrong password."), std::string::npos);
+    w.line(id, "pw1", now);
+    EXPECT_TRUE(w.is_playing(id));
+
+    // The same character cannot play twice at once.
+    int32_t second = w.connect(now);
+    w.line(second, "alice", now);
+    EXPECT_NE(out.text_to(second).find("Alice is already playing."), std::string::npos);
+
+    // Three wrong passwords end the connection.
+    w.line(id, "quit", now);
+    w.disconnect(id);
+    int32_t third = w.connect(now);
+    w.line(third, "alice", now);
+    for (int i = 0; i < 3; ++i) w.line(third, "nope", now);
+    EXPECT_FALSE(w.is_playing(third));
+    EXPECT_EQ(out.closed.back(), third);
+}
+
+TEST_F(world_test, bad_names_and_mismatched_passwords_ask_again) {
+    int32_t id = w.connect(now);
+    w.line(id, "x", now);
+    w.line(id, "R2D2", now);
+    EXPECT_EQ(out.to(id, "kvp").size(), 0u);
+    w.line(id, "Carol", now);
+    w.line(id, "one", now);
+    w.line(id, "two", now);
+    EXPECT_NE(out.text_to(id).find("The passwords do not match."), std::string::npos);
+    w.line(id, "three", now);
+    w.line(id, "three", now);
+    EXPECT_TRUE(w.is_playing(id));
+}
+
+TEST_F(world_test, walking_moves_between_rooms_and_bumps_into_walls) {
+    int32_t id = create("Bob");
+    out.clear();
+
+    struct step {
+        const char* command;
+        int32_t room;
+        uint32_t exits;
+        char map_start;
+    };
+    const step steps[] = {
+        {"n", room_gate, 0x10 | 0x8, 'A'},        // north: south and south-east
+        {"seast", room_yard, 0x40 | 0x80, 'F'},   // the button's spelling of south-east
+        {"west", room_square, 0x1 | 0x4 | 0x200, 'D'},
+        {"d", room_cellar, 0x100, '@'},
+        {"out", room_square, 0x1 | 0x4 | 0x200, '@'},
+    };
+    for (const step& s : steps) {
+        out.clear();
+        w.line(id, s.command, now);
+        EXPECT_EQ(w.room_of(id), s.room) << s.command;
+        EXPECT_EQ(out.kv(id, "dirs")->number("int_value"), static_cast<int64_t>(s.exits)) << s.command;
+        std::string t = out.text_to(id);
+        size_t map = t.find(";smap;");
+        ASSERT_NE(map, std::string::npos) << s.command;
+        EXPECT_EQ(t[map + 6], s.map_start) << s.command;
+        EXPECT_EQ(out.to(id, "skystate").back().number("outdoors"), s.room == room_cellar ? 0 : 1);
+    }
+
+    out.clear();
+    w.line(id, "west", now);
+    EXPECT_EQ(w.room_of(id), room_square);
+    EXPECT_NE(out.text_to(id).find("You cannot go that way."), std::string::npos);
+    ASSERT_NE(out.kv(id, "walkfail"), nullptr);
+    EXPECT_EQ(out.kv(id, "walkfail")->number("int_value"), 3);  // west
+}
+
+TEST_F(world_test, others_see_arrivals_and_chat_reaches_everyone) {
+    int32_t bob = create("Bob");
+    int32_t eve = create("Eve");
+    out.clear();
+
+    w.line(bob, "chat hi ~R all", now);
+    for (int32_t id : {bob, eve}) {
+        auto chats = out.to(id, "channelsend");
+        ASSERT_EQ(chats.size(), 1u);
+        EXPECT_EQ(chats[0].text("channel_name"), "chat");
+        EXPECT_EQ(chats[0].text("sent_message"), "~Y[chat] ~WBob~O: hi ~~R all");
+    }
+
+    // Typed semicolons are doubled, so a player cannot open a tag in someone else's text.
+    w.line(bob, "say a;smap;x", now);
+    EXPECT_NE(out.text_to(eve).find("Bob says 'a;;smap;;x'"), std::string::npos);
+
+    out.clear();
+    w.line(bob, "north", now);
+    EXPECT_NE(out.text_to(eve).find("Bob leaves north."), std::string::npos);
+    // Eve's group panel follows Bob's movement points.
+    EXPECT_NE(out.text_to(eve).find("100 100 50 50 79 80 Bob\n"), std::string::npos);
+}
+
+TEST_F(world_test, fighting_the_dummy_gives_experience_and_it_comes_back) {
+    int32_t id = create("Bob");
+    w.line(id, "e", now);
+    out.clear();
+    w.line(id, "kill dummy", now);
+    ASSERT_NE(out.kv(id, "combat"), nullptr);
+    EXPECT_EQ(out.to(id, "enemyhp").back().text("enemy_name"), "a training dummy");
+    EXPECT_EQ(out.to(id, "iconbar").back().number("icon_1"), 1);
+
+    // Rounds every two seconds; the dummy has 30 health and takes 3 to 7 per round.
+    for (int round = 0; round < 10 && !out.kv(id, "ncombat"); ++round) {
+        now += world::combat_round_ms;
+        w.tick(now);
+    }
+    ASSERT_NE(out.kv(id, "ncombat"), nullptr);
+    EXPECT_EQ(out.to(id, "enemyhp").back().text("enemy_name"), "");
+    EXPECT_EQ(out.to(id, "xp2l").back().find("progress")->list, std::vector<uint32_t>{400});
+    EXPECT_GE(out.to(id, "sound").size(), 2u);
+    EXPECT_GE(out.to(id, "hpbar").back().number("hp"), 80);
+
+    out.clear();
+    w.line(id, "kill dummy", now);
+    EXPECT_NE(out.text_to(id).find("nothing like that here"), std::string::npos);
+    now += world::dummy_respawn_ms;
+    w.tick(now);
+    EXPECT_NE(out.text_to(id).find("A new training dummy"), std::string::npos);
+
+    // Three dummies later the character reaches level 2, with a colour flash.
+    for (int fight = 0; fight < 2; ++fight) {
+        w.line(id, "kill", now);
+        for (int round = 0; round < 10 && w.is_playing(id); ++round) {
+            now += world::combat_round_ms;
+            w.tick(now);
+        }
+        now += world::dummy_respawn_ms;
+        w.tick(now);
+    }
+    EXPECT_NE(out.text_to(id).find("You advance to level 2!"), std::string::npos);
+    EXPECT_EQ(out.kv(id, "event")->text("kvalue").rfind("colorflash ", 0), 0u);
+    EXPECT_EQ(out.to(id, "xp2l").back().find("progress")->list, std::vector<uint32_t>{200});
+}
+
+TEST_F(world_test, sky_and_time_advance_with_the_clock) {
+    int32_t id = create("Bob");
+    EXPECT_EQ(out.to(id, "skystate").back().number("minute_of_day"), 480);
+    out.clear();
+    now += 14000;
+    w.tick(now);
+    EXPECT_TRUE(out.to(id, "skystate").empty());
+    now += 1000;
+    w.tick(now);
+    ASSERT_EQ(out.to(id, "skystate").size(), 1u);
+    EXPECT_EQ(out.to(id, "skystate")[0].number("minute_of_day"), 495);
+    EXPECT_EQ(out.to(id, "skystate")[0].text("printed_time_of_day_string"), "8:15 am");
+
+    const std::pair<int32_t, const char*> times[] = {{0, "12:00 am"}, {65, "1:05 am"}, {720, "12:00 pm"}, {1439, "11:59 pm"}};
+    for (const auto& [minute, printed] : times) EXPECT_EQ(world_sky::printed_time(minute), printed);
+}
+
+TEST_F(world_test, who_fills_the_popup_and_function_keys_run_bindings) {
+    int32_t id = create("Bob");
+    out.clear();
+    w.line(id, "who", now);
+    std::string t = out.text_to(id);
+    size_t divert = t.find(";sdivert;who;edivert;");
+    size_t undivert = t.find(";tundivert;");
+    ASSERT_NE(divert, std::string::npos);
+    ASSERT_NE(undivert, std::string::npos);
+    EXPECT_NE(t.substr(divert, undivert - divert).find("Bob, level 1, Town Square"), std::string::npos);
+
+    out.clear();
+    w.line(id, "f01", now);  // bound to look
+    EXPECT_NE(out.text_to(id).find("Town Square"), std::string::npos);
+    w.line(id, "alias f05 chat hello", now);
+    auto keys = out.to(id, "fkey");
+    ASSERT_EQ(keys.size(), 8u);
+    EXPECT_EQ(keys[4].number("button_number"), 5);
+    EXPECT_EQ(keys[4].text("display_string"), "chat hello");
+    out.clear();
+    w.line(id, "f05", now);
+    EXPECT_EQ(out.to(id, "channelsend").size(), 1u);
+    w.line(id, "sf01", now);
+    EXPECT_NE(out.text_to(id).find("sf01 is not bound"), std::string::npos);
+}
+
+TEST_F(world_test, quitting_logs_off_and_closes) {
+    int32_t bob = create("Bob");
+    int32_t eve = create("Eve");
+    out.clear();
+    w.line(bob, "quit -check", now);
+    EXPECT_TRUE(w.is_playing(bob));
+    w.line(bob, "quit", now);
+    EXPECT_FALSE(w.is_playing(bob));
+    EXPECT_EQ(out.kv(bob, "event")->text("kvalue"), "logoff");
+    EXPECT_NE(out.kv(bob, "bclear"), nullptr);
+    EXPECT_EQ(out.closed, std::vector<int32_t>{bob});
+    EXPECT_EQ(out.to(eve, "channelsend").back().text("sent_message"), "~Y[chat] ~WBob~O has left the world.");
+    EXPECT_EQ(w.players_playing(), 1);
+
+    // A dropped connection leaves the world too, without a goodbye.
+    w.disconnect(eve);
+    EXPECT_EQ(w.players_playing(), 0);
+}
+
+TEST_F(world_test, text_block_with_several_lines_and_versioninfo_without_uuid) {
+    int32_t id = w.connect(now);
+    devserver_message lines("text_block");
+    lines.set("text", "Dan\r\nabc\nabc\n");
+    w.receive(id, lines, now);
+    EXPECT_TRUE(w.is_playing(id));
+
+    devserver_message version("versioninfo");
+    version.set("client_version", "1.105-w32-rc1").set("client_protocol", "zClient");
+    w.receive(id, version, now);
+    ASSERT_NE(out.kv(id, "uuid"), nullptr);
+    EXPECT_EQ(out.kv(id, "uuid")->text("kvalue").rfind("dev-", 0), 0u);
+}
+
+}  // namespace

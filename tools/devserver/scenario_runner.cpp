@@ -1,0 +1,79 @@
+#include "scenario_runner.h"
+
+namespace {
+
+// The line a text_block carries, without its line end.
+std::string command_line(const devserver_message& m) {
+    std::string t = m.text("text");
+    if (!t.empty() && t.back() == '\n') t.pop_back();
+    if (!t.empty() && t.back() == '\r') t.pop_back();
+    return t;
+}
+
+}  // namespace
+
+scenario_runner::scenario_runner(const scenario_script& script, scenario_actions& actions)
+    : script_(script), actions_(actions) {}
+
+void scenario_runner::start(int64_t now_ms) {
+    started_ = true;
+    run(now_ms);
+}
+
+void scenario_runner::received(const devserver_message& message, int64_t now_ms) {
+    if (finished()) return;
+    inbox_.push_back(message);
+    if (started_) run(now_ms);
+}
+
+void scenario_runner::tick(int64_t now_ms) {
+    if (started_) run(now_ms);
+}
+
+bool scenario_runner::wait_satisfied() {
+    const scenario_step& step = script_.steps[next_];
+    while (!inbox_.empty()) {
+        devserver_message m = std::move(inbox_.front());
+        inbox_.pop_front();
+        if (step.op == scenario_op::wait_message && m.service == step.text) return true;
+        if (step.op == scenario_op::wait_command && m.service == "text_block" && command_line(m) == step.text)
+            return true;
+    }
+    return false;
+}
+
+void scenario_runner::run(int64_t now_ms) {
+    while (!finished()) {
+        const scenario_step& step = script_.steps[next_];
+        if (!step_active_) {
+            step_active_ = true;
+            step_started_ms_ = now_ms;
+        }
+        switch (step.op) {
+        case scenario_op::send: actions_.send(step.message); break;
+        case scenario_op::pings: actions_.answer_pings(step.number != 0); break;
+        case scenario_op::timeout: timeout_ms_ = step.number; break;
+        case scenario_op::close:
+            stopped_ = true;
+            actions_.close();
+            return;
+        case scenario_op::sleep:
+            if (now_ms - step_started_ms_ < step.number) return;
+            break;
+        case scenario_op::wait_command:
+        case scenario_op::wait_message:
+            if (!wait_satisfied()) {
+                if (now_ms - step_started_ms_ >= timeout_ms_) {
+                    stopped_ = true;
+                    actions_.failed("script line " + std::to_string(step.line) + ": timed out waiting for " +
+                                    (step.op == scenario_op::wait_command ? "command '" : "service '") + step.text +
+                                    "'");
+                }
+                return;
+            }
+            break;
+        }
+        step_active_ = false;
+        ++next_;
+    }
+}

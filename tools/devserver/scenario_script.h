@@ -1,0 +1,48 @@
+// Scenario scripts: a connection plays a fixed sequence instead of the world,
+// so a test can make the server say exactly what it needs and check what the
+// client answered. One step per line:
+//
+//   # a comment; empty lines are ignored
+//   send SERVICE FIELD=VALUE ...   send one message (fields as in message_schema)
+//   text VALUE                     shorthand for: send text_block text=VALUE
+//   wait_command TEXT              wait until the client sends this line (a
+//                                  "text_block"; its line end is not part of TEXT).
+//                                  TEXT is the rest of the line or a quoted string.
+//   wait_message SERVICE           wait until the client sends anything on SERVICE
+//   sleep MS                       pause
+//   pings off | pings on           stop / resume answering the client's "rpc/ping"
+//   timeout MS                     limit of the following waits (default 30000);
+//                                  a wait that runs out fails the script
+//   close                          close the connection
+//
+// VALUE is a quoted string with the escapes \n \r \t \e \\ \" \xHH (any byte),
+// an integer (decimal or 0x hex, may be negative), a list [1,2,3] for list
+// fields, a symbolic name where the field has them (music op=HARD_STOP), or
+// a bare word for text fields.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "message.h"
+
+enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close };
+
+struct scenario_step {
+    scenario_op op = scenario_op::send;
+    devserver_message message;   // send
+    std::string text;            // wait_command: the line; wait_message: the service
+    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off
+    int32_t line = 0;            // line number in the script, for reports
+};
+
+struct scenario_script {
+    std::vector<scenario_step> steps;
+};
+
+// Parses a whole script. On failure returns false with "line N: reason" in error.
+bool parse_scenario_script(std::string_view source, scenario_script* out, std::string* error);
+// Reads and parses a file; a file that cannot be read is an error as well.
+bool load_scenario_script(const std::string& path, scenario_script* out, std::string* error);
