@@ -1,0 +1,101 @@
+#include "app/web_link.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/utils.h>
+
+#include "app/main_window_notices.h"
+#include "core/debug_log.h"
+#include "core/notify.h"
+
+namespace {
+
+constexpr int32_t url_capacity = 1023;
+
+bool launch_with_toolkit(const char* address) {
+    return wxLaunchDefaultBrowser(wxString::FromUTF8(address));
+}
+
+kest_browser_launcher launcher = launch_with_toolkit;
+bool url_open_pending = false;
+char url_to_open[url_capacity + 1];
+
+const char* setting(const char* variable, const char* fallback) {
+    const char* value = getenv(variable);
+    return value && *value ? value : fallback;
+}
+
+bool starts_with_no_case(const char* text, const char* prefix) {
+    return strncasecmp(text, prefix, strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+const char* kest_web_host() { return setting("ORMHOLD_WEB_HOST", "www.ormhold.com"); }
+const char* kest_help_host() { return setting("ORMHOLD_HELP_HOST", "help.ormhold.com"); }
+
+void kest_make_web_address(kest_text_buffer& out, const char* host, int port, const char* path) {
+    out.clear();
+    out.append("http://").append(host);
+    if (port > 0) out.append(':').append_int(port);
+    out.append(path);
+}
+
+bool kest_browser_address(const char* address, kest_text_buffer& out) {
+    out.clear();
+    if (!address || !*address) return false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(address); *p; ++p) {
+        // A blank or control byte could split the address into several arguments for the opener.
+        if (*p <= ' ' || *p == 127) return false;
+    }
+    if (strstr(address, "://")) {
+        if (!starts_with_no_case(address, "http://") && !starts_with_no_case(address, "https://") &&
+            !starts_with_no_case(address, "ftp://")) {
+            return false;
+        }
+    } else {
+        out.append("http://");
+    }
+    out.append(address);
+    return !out.overflowed();
+}
+
+bool kest_http_fork(const char* address) {
+    kest_string_buffer report;
+    report.append("kest_http_fork() - '").append(address).append("'.");
+    library_code_notify(report.text(), KEST_NOTIFY_INFO, KEST_AREA_CORE);
+    kest_string_buffer full;
+    if (!kest_browser_address(address, full)) {
+        if (debug_level >= 1) debug_printf("Warning in kest_http_fork() - refusing to open '%s'.\n", address ? address : "(null)");
+        return false;
+    }
+    return launcher(full.text());
+}
+
+bool open_web_link(const char* address) {
+    if (kest_http_fork(address)) return true;
+    kest_string_buffer notice;
+    notice.append("\n\nSorry, but I can't seem open your browser.\n").append(address).append("\n\n");
+    queue_main_window_notice(notice.text());
+    return false;
+}
+
+void open_url(const char* address) {
+    if (!address) return;
+    strncpy(url_to_open, address, url_capacity);
+    url_to_open[url_capacity] = '\0';
+    if (debug_level >= 2) debug_printf("open_url() - '%s'.\n", url_to_open);
+    url_open_pending = true;
+}
+
+bool take_pending_url(kest_text_buffer& out) {
+    if (!url_open_pending) return false;
+    url_open_pending = false;
+    out.assign(url_to_open);
+    return true;
+}
+
+void set_browser_launcher(kest_browser_launcher new_launcher) {
+    launcher = new_launcher ? new_launcher : launch_with_toolkit;
+}
