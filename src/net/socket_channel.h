@@ -45,9 +45,10 @@ public:
     // destination and removes them from the channel; 0 when nothing is waiting.
     virtual int32_t take_outgoing(uint8_t* destination, int32_t max_length) = 0;
 
-    // Once per main-loop iteration, while the socket is connected and no close
-    // has been requested: when the channel is established, move received
-    // packets to their handlers and queued items to the outgoing stream.
+    // Once per main-loop iteration from the moment the TCP connect is done
+    // (also during the TLS handshake, and while a delayed close drains the
+    // queue): when the channel is established, move received packets to their
+    // handlers and queued items to the outgoing stream; otherwise do nothing.
     virtual void process() = 0;
     // Once per second, while no close has been requested: keepalive work (age
     // pending transactions by 1,000 ms, expire them, send the next ping).
