@@ -1,0 +1,50 @@
+// The machine-wide configuration "ormhold.cfg": the installation identifier,
+// the character configuration used last, and whether sound and music are on.
+// The file lives in the configuration directory (config/config_directory.h)
+// and is saved whenever one of its values changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class kest_xml_reader;
+
+class kest_client_system_config {
+public:
+    static constexpr size_t max_curr_config = 255;  // characters
+    static constexpr size_t max_uuid = 33;          // characters
+
+    // True when the file was found and had a valid XML declaration; a missing
+    // identifier is then made at once. The name is remembered for saving,
+    // even when the file cannot be opened.
+    bool load_system_config_file(const char* file_name);
+    // Replaces the file whole; false (and logged) when it could not.
+    bool save_system_config_file();
+
+    // The identifier; a default one is made first when there is none.
+    const char* get_uuid();
+    // "DFLT" and 20 random id characters; not saved.
+    void create_default_uuid();
+    // The server's identifier for this installation (a default one for a null
+    // or empty text); stamps the time and saves.
+    void set_uuid(const char* text);
+    // Remembers the character configuration to start with next time; saves when it changed.
+    void set_session_name(const char* name);
+    // Store and save when the value differs.
+    void set_system_audio_enable(int32_t on);
+    void set_system_music_enable(int32_t on);
+
+    // Fields, in order.
+    std::string file_name;  // as given to the last load, e.g. "ormhold.cfg"
+    std::string curr_config;
+    int32_t system_audio_enable = 1;
+    int32_t system_music_enable = 1;
+    std::string uuid;
+    int32_t uuid_create_time = 0;  // seconds since 1970
+
+private:
+    void load_xml_system_config(kest_xml_reader& reader);
+};
+
+// The process-wide instance.
+kest_client_system_config& client_system_config();
