@@ -1,0 +1,134 @@
+#include "display/textctrl.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include "panels/shared_fonts.h"
+
+namespace {
+constexpr int timer_period_ms = 60;
+}
+
+kest_textctrl::kest_textctrl(wxWindow* parent, wxWindowID id, const wxSize& size)
+    : kest_embedded_window(parent, id, wxDefaultPosition, size, wxWANTS_CHARS, "kest_textctrl"),
+      autoscroll_timer_(this), flash_timer_(this) {
+    scroll_bar_ = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
+                                  wxDefaultValidator, "scrollBar");
+    set_font(&get_text_font());
+
+    Bind(wxEVT_LEFT_DOWN, &kest_textctrl::on_mouse, this);
+    Bind(wxEVT_LEFT_UP, &kest_textctrl::on_mouse, this);
+    Bind(wxEVT_LEFT_DCLICK, &kest_textctrl::on_mouse, this);
+    Bind(wxEVT_MIDDLE_DOWN, &kest_textctrl::on_mouse, this);
+    Bind(wxEVT_MIDDLE_DCLICK, &kest_textctrl::on_mouse, this);
+    Bind(wxEVT_RIGHT_DOWN, &kest_textctrl::on_mouse, this);
+    Bind(wxEVT_MOTION, &kest_textctrl::on_mouse, this);
+    Bind(wxEVT_MOUSEWHEEL, &kest_textctrl::on_mouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &kest_textctrl::on_capture_lost, this);
+    scroll_bar_->Bind(wxEVT_SCROLL_THUMBTRACK, &kest_textctrl::on_scroll, this);
+    scroll_bar_->Bind(wxEVT_SCROLL_THUMBRELEASE, &kest_textctrl::on_scroll, this);
+    scroll_bar_->Bind(wxEVT_SCROLL_LINEUP, &kest_textctrl::on_scroll, this);
+    scroll_bar_->Bind(wxEVT_SCROLL_LINEDOWN, &kest_textctrl::on_scroll, this);
+    scroll_bar_->Bind(wxEVT_SCROLL_PAGEUP, &kest_textctrl::on_scroll, this);
+    scroll_bar_->Bind(wxEVT_SCROLL_PAGEDOWN, &kest_textctrl::on_scroll, this);
+    scroll_bar_->Bind(wxEVT_SCROLL_TOP, &kest_textctrl::on_scroll, this);
+    scroll_bar_->Bind(wxEVT_SCROLL_BOTTOM, &kest_textctrl::on_scroll, this);
+    Bind(wxEVT_TIMER, &kest_textctrl::on_autoscroll_timer, this, autoscroll_timer_.GetId());
+    Bind(wxEVT_TIMER, &kest_textctrl::on_flash_timer, this, flash_timer_.GetId());
+
+    on_layout(true);
+}
+
+kest_textctrl::~kest_textctrl() {
+    autoscroll_timer_.Stop();
+    flash_timer_.Stop();
+    if (HasCapture()) ReleaseMouse();
+}
+
+void kest_textctrl::on_layout(bool) {
+    wxSize client = GetClientSize();
+    int32_t bar_width = scroll_bar_->GetBestSize().GetWidth();
+    if (scroll_bar_shown_) scroll_bar_->SetSize(client.GetWidth() - bar_width, 0, bar_width, client.GetHeight());
+    scroll_bar_->Show(scroll_bar_shown_);
+    set_geometry(client.GetWidth(), client.GetHeight(), scroll_bar_shown_ ? bar_width : 0);
+}
+
+void kest_textctrl::render(kest_bitmap& bitmap) {
+    update_scroll_bar_if_dirty();
+    paint_into(bitmap);
+}
+
+void kest_textctrl::on_text_font_changed() {
+    set_font(&get_text_font());
+    reflow();
+    update_scroll_bar_if_dirty();
+    repaint();
+}
+
+void kest_textctrl::relayout() { reflow(); }
+
+void kest_textctrl::set_scrollbar_visible(bool on) {
+    if (on == scroll_bar_shown_) return;
+    scroll_bar_shown_ = on;
+    on_layout(false);
+}
+
+void kest_textctrl::repaint() { refresh(); }
+
+void kest_textctrl::scroll_bar_changed(int32_t position, int32_t thumb, int32_t range, int32_t page) {
+    scroll_bar_->SetScrollbar(std::max(position, 0), thumb, std::max(range, 0), page, true);
+}
+
+void kest_textctrl::put_on_clipboard(const std::string& text) {
+    // Bytes map one to one onto characters.
+    wxString copy(text.data(), wxConvISO8859_1, text.size());
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(copy));
+        wxTheClipboard->Close();
+    }
+}
+
+void kest_textctrl::capture_mouse() {
+    if (!HasCapture()) CaptureMouse();
+}
+
+void kest_textctrl::release_mouse() {
+    if (HasCapture()) ReleaseMouse();
+}
+
+void kest_textctrl::start_autoscroll_timer() {
+    if (!autoscroll_timer_.IsRunning()) autoscroll_timer_.Start(timer_period_ms);
+}
+
+void kest_textctrl::start_flash_timer() {
+    if (!flash_timer_.IsRunning()) flash_timer_.Start(timer_period_ms);
+}
+
+void kest_textctrl::on_mouse(wxMouseEvent& event) {
+    kest_textctrl_mouse_event e;
+    e.x = event.GetX();
+    e.y = event.GetY();
+    e.left_down = event.LeftDown() || event.LeftDClick();
+    e.left_up = event.LeftUp();
+    e.motion = event.Dragging() || event.Moving();
+    e.left_held = event.LeftIsDown();
+    e.middle_held = event.MiddleIsDown();
+    e.right_held = event.RightIsDown() || event.RightDown();
+    e.middle_down = event.MiddleDown() || event.MiddleDClick();
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+        e.wheel_rotation = event.GetWheelRotation();
+    mouse_event(e);
+    event.Skip(event.GetEventType() == wxEVT_LEFT_DOWN);  // let the window take focus
+}
+
+void kest_textctrl::on_capture_lost(wxMouseCaptureLostEvent&) { mouse_capture_lost(); }
+
+void kest_textctrl::on_scroll(wxScrollEvent& event) { scroll_bar_moved(event.GetPosition()); }
+
+void kest_textctrl::on_autoscroll_timer(wxTimerEvent&) {
+    if (!autoscroll_tick()) autoscroll_timer_.Stop();
+}
+
+void kest_textctrl::on_flash_timer(wxTimerEvent&) {
+    if (!flash_tick()) flash_timer_.Stop();
+}

@@ -1,0 +1,90 @@
+// Mouse: wheel, right-click to follow, middle click, drag-selecting with
+// autoscroll beyond the top and bottom edges, and clicking addresses.
+#include "core/debug_log.h"
+#include "display/textctrl_model.h"
+
+void kest_textctrl_model::mouse_event(const kest_textctrl_mouse_event& e) {
+    autoscroll_speed_ = 0;
+    bool any_button = e.left_held || e.middle_held || e.right_held;
+    if (!any_button && e.wheel_rotation == 0 && !e.left_up) return;
+    if (ignore_until_left_up_) {
+        if (e.left_up) ignore_until_left_up_ = false;
+        return;
+    }
+
+    if (e.wheel_rotation > 0) scroll_up_lines(3);
+    else if (e.wheel_rotation < 0) scroll_down_lines(3);
+
+    if (e.right_held) {
+        if (debug_level >= 2) debug_printf("mouse right button down\n");
+        scroll_to_end();
+    }
+    if (e.middle_down) handle_middle_mouse_click();
+    if (!e.left_held && !e.left_up) return;
+
+    // Left of the window counts as the end of the row above, so dragging out
+    // to the left selects to the end of the previous line.
+    int32_t x = e.x, y = e.y;
+    if (x < 0) {
+        x = client_width_;
+        y -= line_height_;
+    }
+    kest_textctrl_position point = translate_xy_to_line_and_offset(x, y);
+
+    if (e.left_down) {
+        if (url_clicked_on(point.line, point.offset)) return;
+        selection_shown_ = false;
+        anchor_ = current_ = point;
+        if (!mouse_captured_) {
+            mouse_captured_ = true;
+            capture_mouse();
+        }
+        repaint();
+    } else if (e.motion && any_button) {
+        current_ = point;
+        if (e.y < 0) {
+            autoscroll_speed_ = static_cast<int32_t>(static_cast<int64_t>(e.y) * line_height_ * 2 /
+                                                     std::max(client_height_, 1));
+            start_autoscroll_timer();
+            current_ = translate_xy_to_line_and_offset(0, 0);
+        } else if (e.y > client_height_) {
+            autoscroll_speed_ = static_cast<int32_t>(static_cast<int64_t>(e.y - client_height_) * line_height_ * 2 /
+                                                     std::max(client_height_, 1));
+            start_autoscroll_timer();
+            current_ = translate_xy_to_line_and_offset(0, 2 * client_height_);
+        } else if (current_ != anchor_) {
+            lock_scrolling();
+        }
+    } else if (e.left_up && mouse_captured_) {
+        current_ = point;
+        mouse_captured_ = false;
+        release_mouse();
+    }
+
+    if (current_ != anchor_) selection_shown_ = true;
+    copy_and_repaint_selection();
+}
+
+void kest_textctrl_model::mouse_capture_lost() {
+    if (debug_level >= 2) debug_printf("kest_textctrl::mouse_capture_lost_handler()\n");
+    if (selection_shown_) {
+        normalize_selection();
+        copy_selection_to_clipboard();
+    }
+    clear_selection();
+    mouse_captured_ = false;
+}
+
+bool kest_textctrl_model::autoscroll_tick() {
+    if (autoscroll_speed_ == 0) return false;
+    if (autoscroll_speed_ < 0) {
+        scroll_up_lines(-autoscroll_speed_);
+        current_ = translate_xy_to_line_and_offset(0, 0);
+    } else {
+        scroll_down_lines(autoscroll_speed_);
+        current_ = translate_xy_to_line_and_offset(0, 4 * client_height_);
+    }
+    if (current_ != anchor_) selection_shown_ = true;
+    copy_and_repaint_selection();
+    return true;
+}
