@@ -342,17 +342,20 @@ bool fixme_temporary_extract_function(const char* name, character_config& record
                 reader.skip_data();
                 continue;
             }
-            record.load_config_xml(reader);
-            if (record.name.empty()) {
+            // Each element starts from the record as given, so a rejected one leaves nothing behind.
+            character_config candidate = record;
+            candidate.load_config_xml(reader);
+            if (candidate.name.empty()) {
                 if (debug_level >= 1)
                     debug_printf("Error in FIXME::fixme_temporary_extract_function(), missing name for loaded config.  "
                                  "Ignoring.\n");
-            } else if (!record.has_name(name)) {
+            } else if (!candidate.has_name(name)) {
                 if (debug_level >= 1)
                     debug_printf("Error in FIXME::fixme_temporary_extract_function(), got bad name '%.100s' for loaded "
                                  "config '%s'.\n",
-                                 record.name.c_str(), name);
+                                 candidate.name.c_str(), name);
             } else {
+                record = std::move(candidate);
                 accepted = true;
             }
         }

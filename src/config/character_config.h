@@ -115,7 +115,7 @@ private:
 std::string character_config_path(const char* name);
 
 // Reads the file of the named character into record; true when a
-// "single_config" element carrying that name was found. A missing file, a
-// name that is not file-safe or a file without a matching element gives
-// false (the record may then hold values from a rejected element).
+// "single_config" element carrying that name was found. The record is
+// changed only then: a missing file, a name that is not file-safe or a file
+// without a matching element gives false and leaves the record as it was.
 bool fixme_temporary_extract_function(const char* name, character_config& record);

@@ -240,11 +240,15 @@ TEST_F(character_config_file, the_first_element_with_the_asked_name_is_taken) {
     character_config c;
     ASSERT_TRUE(load_text("<other><font_size>30</font_size></other>"
                           "<single_config><font_size>11</font_size></single_config>"
-                          "<single_config><name>Bobby</name><font_size>12</font_size></single_config>"
+                          "<single_config><name>Bobby</name><font_size>12</font_size><input_height>99</input_height>"
+                          "<popup_window_list><single_popup_window><name>p</name></single_popup_window>"
+                          "</popup_window_list></single_config>"
                           "<single_config><name>Bob</name><font_size>13</font_size></single_config>"
                           "<single_config><name>Bob</name><font_size>14</font_size></single_config>",
                           c));
     EXPECT_EQ(c.font_size, 13);
+    EXPECT_EQ(c.input_height, 48);  // nothing of the rejected elements
+    EXPECT_TRUE(c.popup_windows.empty());
     std::string logged = log.text();
     EXPECT_NE(logged.find("Error in FIXME::fixme_temporary_extract_function(), missing name for loaded config.  "
                           "Ignoring.\n"),
@@ -255,7 +259,8 @@ TEST_F(character_config_file, the_first_element_with_the_asked_name_is_taken) {
     EXPECT_NE(logged.find("FIXME::fixme_temporary_extract_function() - Font size 13, ''.\n"), std::string::npos);
 
     character_config other;
-    EXPECT_FALSE(load_text("<single_config><name>Carl</name></single_config>", other, "Dave"));
+    EXPECT_FALSE(load_text("<single_config><name>Carl</name><font_size>20</font_size></single_config>", other, "Dave"));
+    EXPECT_EQ(other.font_size, 9);
     EXPECT_FALSE(fixme_temporary_extract_function("Nobody", other));
     EXPECT_NE(log.text().find("FIXME::FIXME_temporary_load_function() - no config file for '" + directory +
                               "/char_configs/Nobody.cfg'.\n"),
