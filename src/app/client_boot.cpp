@@ -1,0 +1,95 @@
+#include "app/client_boot.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/image.h>
+
+#include "app/command_line.h"
+#include "app/embedded_images.h"
+#include "app/gl_probe.h"
+#include "app/placeholder_frame.h"
+#include "config/config_directory.h"
+#include "core/debug_log.h"
+#include "core/string_buffer.h"
+#include "net/main_loop.h"
+#include "net/tls_context.h"
+
+namespace {
+
+// Ends the process during start-up, before the toolkit's loop runs.
+[[noreturn]] void boot_exit_failure() {
+    fflush(stdout);
+    _exit(1);
+}
+
+void move_into_config_directory() {
+    kest_string_buffer reason;
+    if (kest_client_cd_to_config_directory(client_config_directory_name, reason)) return;
+    printf("Sorry, unable to set up or get access to the configuration/data directory.\n");
+    printf("Reason:  %s\n", reason.text());
+    boot_exit_failure();
+}
+
+void open_debug_log() { debug_log_open("zclient_log.txt"); }
+
+void build_tls_context() {
+    if (init_ssl()) return;
+    if (debug_level >= 1) debug_printf("Boot failed, SSL startup is broken.\n");
+    boot_exit_failure();
+}
+
+void register_png_handler() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+}
+
+void read_command_line() {
+    wxApp* app = wxTheApp;
+    int argc = app->argc;
+    std::vector<wxScopedCharBuffer> utf8;
+    std::vector<const char*> argv;
+    for (int i = 0; i < argc; ++i) utf8.push_back(app->argv[i].utf8_str());
+    for (const wxScopedCharBuffer& arg : utf8) argv.push_back(arg.data());
+    parse_command_line(argc, argv.data());
+}
+
+void delete_bootname_file() {
+    kest_string_buffer path;
+    path.append(kest_client_config_directory()).append("/bootname.txt");
+    unlink(path.text());  // a missing file is fine
+}
+
+void start_main_loop() {
+    if (server_main_startup(0, nullptr)) return;
+    if (debug_level >= 1) debug_printf("Unable to start main server loop.  Exiting.\n");
+    boot_exit_failure();
+}
+
+void create_main_window() {
+    auto* frame = new kest_placeholder_frame();
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+}
+
+}  // namespace
+
+void client_boot() {
+    move_into_config_directory();
+    open_debug_log();
+    // Next: load the system configuration "ormhold.cfg".
+    if (debug_level >= 2) debug_printf("--------------------------- BOOT START --------------------------\n");
+    build_tls_context();
+    register_png_handler();
+    autodetect_gl_config();
+    decode_embedded_images();
+    // Next: activate the character configuration the system configuration names.
+    read_command_line();
+    delete_bootname_file();
+    start_main_loop();
+    // Next: apply the active configuration's theme.
+    create_main_window();
+}

@@ -1,0 +1,70 @@
+#include "app/kest_wx.h"
+
+#include "app/client_boot.h"
+#include "app/gui_timer.h"
+#include "app/shutdown_signals.h"
+#include "core/debug_log.h"
+
+namespace {
+
+constexpr int tick_timer_id = 1;
+kest_wx* the_application = nullptr;
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(kest_wx, wxApp)
+    EVT_TIMER(tick_timer_id, kest_wx::on_gui_tick)
+wxEND_EVENT_TABLE()
+
+kest_wx::kest_wx() { the_application = this; }
+
+kest_wx::~kest_wx() {
+    if (the_application == this) the_application = nullptr;
+}
+
+kest_wx* kest_application() { return the_application; }
+
+bool kest_wx::OnInit() {
+    install_shutdown_signals();
+    gui_timer_period = 0;
+    gui_timer_running_period = 0;
+    // The owner is set before the boot, since the main window's constructor starts the tick.
+    tick_timer.SetOwner(this, tick_timer_id);
+    client_boot();
+    if (gui_timer_period > 0 && !tick_timer.IsRunning()) {
+        gui_timer_running_period = gui_timer_period;
+        tick_timer.Start(gui_timer_period, wxTIMER_CONTINUOUS);
+    }
+    return true;
+}
+
+int kest_wx::OnExit() {
+    if (debug_level >= 2) debug_printf("--------------------------- PROGRAM EXIT --------------------------\n");
+    return 0;
+}
+
+void kest_wx::on_gui_tick(wxTimerEvent&) {
+    if (gui_timer_period <= 0) {
+        gui_timer_running_period = gui_timer_period;
+        tick_timer.Stop();
+        return;
+    }
+    kest_gui_timers().tick(gui_timer_period);
+    if (gui_timer_period != gui_timer_running_period) {
+        gui_timer_running_period = gui_timer_period;
+        tick_timer.Start(gui_timer_period, wxTIMER_CONTINUOUS);
+    }
+}
+
+void set_gui_timer_period(int32_t period_ms) {
+    kest_wx* app = the_application;
+    if (!app) return;
+    app->gui_timer_period = period_ms;
+    if (period_ms == 0) {
+        app->gui_timer_running_period = 0;
+        app->tick_timer.Stop();
+    } else if (period_ms != app->gui_timer_running_period) {
+        app->gui_timer_running_period = period_ms;
+        app->tick_timer.Start(period_ms, wxTIMER_CONTINUOUS);
+    }
+}
