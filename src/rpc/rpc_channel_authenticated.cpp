@@ -133,6 +133,8 @@ int kest_rpc_channel_authenticated::tx_send_block(const kest_frameinfo& frameinf
 int32_t kest_rpc_channel_authenticated::rx_free_space() {
     int state = base_.state();
     if (state == kest_rpc_channel_base::state_failed || state == kest_rpc_channel_base::state_destroyed) return 0;
+    // Corrupt frames leave the negotiation established but the stream unreadable.
+    if (has_failure_ || base_.failure_reason()) return 0;
     return base_.rx_free_space();
 }
 

@@ -67,7 +67,7 @@ public:
     int tx_send_block(const kest_frameinfo& frameinfo, const void* payload, uint32_t length);
     int32_t tx_get_bytes(void* buffer, int32_t size) { return base_.tx_get_bytes(buffer, size); }
     bool tx_pending() const { return base_.tx_pending(); }
-    // 0 once the negotiation has failed, otherwise the framer's free room (-1: unlimited).
+    // 0 once the channel has failed, otherwise the framer's free room (-1: unlimited).
     int32_t rx_free_space();
 
     // Its own reason, or the general failure built from the negotiation layer's.
