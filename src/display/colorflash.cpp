@@ -15,6 +15,9 @@ int hex_value(char c) {
     return -1;
 }
 
+// The next word, or null at the end (also after a missing word).
+const char* next_word(const char* text) { return text ? next_arg(text) : nullptr; }
+
 bool read_duration(const char* word, int32_t* duration) {
     if (!parse_int_arg(word, duration)) return false;
     *duration = std::max(*duration, 0);
@@ -42,8 +45,8 @@ kest_rgb kest_color_from_hex_string(const char* text) {
 }
 
 bool kest_textctrl_colorflash_list::parse(const char* args) {
-    const char* end_word = next_arg(args);
-    const char* duration_word = next_arg(end_word);
+    const char* end_word = next_word(args);
+    const char* duration_word = next_word(end_word);
     int32_t duration = 0;
     if (!read_duration(duration_word, &duration)) {
         if (debug_level >= 2) debug_printf("Warning in kest_textctrl::parse_colorflash() - bad duration.\n");
@@ -53,8 +56,8 @@ bool kest_textctrl_colorflash_list::parse(const char* args) {
     flash.start = kest_color_from_hex_string(args);
     flash.segments.push_back({kest_color_from_hex_string(end_word), duration, 0});
 
-    for (const char* color_word = next_arg(duration_word); color_word; color_word = next_arg(duration_word)) {
-        duration_word = next_arg(color_word);
+    for (const char* color_word = next_word(duration_word); color_word; color_word = next_word(duration_word)) {
+        duration_word = next_word(color_word);
         if (!read_duration(duration_word, &duration)) {
             if (debug_level >= 2)
                 debug_printf("Warning in kest_textctrl::parse_colorflash() - bad subsequent duration.\n");

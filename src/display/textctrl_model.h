@@ -14,7 +14,7 @@
 // Wrapping. A line is broken when its pixel width reaches the text area width
 // (greater than or equal), after the last space before the character that
 // overflowed (the space stays on the upper line), else just before that
-// character; a single character wider than the area stays alone.
+// character; a single character wider than the area gets a line of its own.
 //
 // Units: pixels for geometry, lines for scrolling, ticks of 60 ms for flashes.
 // All calls come from one thread; the mutex guards add_text, clear_text,

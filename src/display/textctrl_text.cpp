@@ -114,10 +114,11 @@ void kest_textctrl_model::break_and_advance_line() {
                 break;
             }
         }
-        // Nothing overflowed, or the first character alone is wider than the area.
-        if (overflow == end || overflow == begin) return;
+        if (overflow == end) return;
+        // A first character wider than the area keeps a line to itself.
+        if (overflow == begin && begin + 1 == end) return;
 
-        uint64_t break_point = after_space ? after_space : overflow;
+        uint64_t break_point = overflow == begin ? begin + 1 : after_space ? after_space : overflow;
         int64_t lower_width = last_line_width_ - width_of(begin, break_point);
         start_line(break_point, false);
         last_line_width_ = lower_width;
