@@ -241,7 +241,10 @@ class tls_server_thread {
 public:
     using body_fn = std::function<void(SSL* tls, int fd)>;
 
-    tls_server_thread(const certificate& cert, body_fn body) : listener_(1) {
+    // receive_buffer: when above 0, the accepted socket's receive buffer size in bytes.
+    tls_server_thread(const certificate& cert, body_fn body, int receive_buffer = 0) : listener_(1) {
+        if (receive_buffer > 0)
+            setsockopt(listener_.fd(), SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         context_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate_file(context_, cert.cert().c_str(), SSL_FILETYPE_PEM);
         SSL_CTX_use_PrivateKey_file(context_, cert.key().c_str(), SSL_FILETYPE_PEM);

@@ -13,6 +13,7 @@ class SocketWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(init_ssl(), 1);
+        iterate();  // the loop's clock is set before any socket exists, as after boot
         world_at_start_ = kest_socket_world_count();
     }
     void TearDown() override {
