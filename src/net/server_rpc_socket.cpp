@@ -89,7 +89,9 @@ const char* kest_server_rpc_socket::failure_reason() {
         report(line, KEST_NOTIFY_SOFTFAIL);
         return stored_failure_reason_;
     }
-    if (channel_->interface_closed()) return "channel closed";
+    // The socket's own close disables the interface too; that is no failure,
+    // or a delayed close could never drain its queue.
+    if (!close_requested() && channel_->interface_closed()) return "channel closed";
     return nullptr;
 }
 

@@ -111,7 +111,8 @@ public:
     void process() override { ++record_->processed; }
     void tick() override { ++record_->ticks; }
     const char* failure_string() override { return record_->failure.empty() ? nullptr : record_->failure.c_str(); }
-    bool interface_closed() override { return record_->interface_closed; }
+    // Like the real channel interface: disabling it (the socket's own close) closes it too.
+    bool interface_closed() override { return record_->interface_closed || record_->disabled; }
     void disable() override { record_->disabled = true; }
     const char* peer_name() override { return "test-peer"; }
     void get_latency(int32_t* observed, int32_t* observed_average, int32_t* peer, int32_t* peer_average) override {
