@@ -84,7 +84,9 @@ TEST(string_buffer, random_texts_use_their_alphabets) {
         char c = ids[i];
         EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) << c;
         EXPECT_TRUE(c != 'h' && c != 'j' && c != 's') << c;
-        if (i > 0) EXPECT_FALSE(c == 'g' && ids[i - 1] == 'g');
+        if (i > 0) {
+            EXPECT_FALSE(c == 'g' && ids[i - 1] == 'g');
+        }
     }
 }
 
