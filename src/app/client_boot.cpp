@@ -14,6 +14,8 @@
 #include "app/gl_probe.h"
 #include "app/placeholder_frame.h"
 #include "config/config_directory.h"
+#include "config/system_config.h"
+#include "config/zconfig.h"
 #include "core/debug_log.h"
 #include "core/string_buffer.h"
 #include "net/main_loop.h"
@@ -36,6 +38,15 @@ void move_into_config_directory() {
 }
 
 void open_debug_log() { debug_log_open("zclient_log.txt"); }
+
+void load_system_config() {
+    if (client_system_config().load_system_config_file("ormhold.cfg")) return;
+    printf("Unable to load initial config.  Starting from scratch.\n");
+}
+
+void activate_character_config() {
+    ZConfig::instance().setup_default_config(client_system_config().curr_config.c_str());
+}
 
 void build_tls_context() {
     if (init_ssl()) return;
@@ -80,13 +91,13 @@ void create_main_window() {
 void client_boot() {
     move_into_config_directory();
     open_debug_log();
-    // Next: load the system configuration "ormhold.cfg".
+    load_system_config();
     if (debug_level >= 2) debug_printf("--------------------------- BOOT START --------------------------\n");
     build_tls_context();
     register_png_handler();
     autodetect_gl_config();
     decode_embedded_images();
-    // Next: activate the character configuration the system configuration names.
+    activate_character_config();
     read_command_line();
     delete_bootname_file();
     start_main_loop();

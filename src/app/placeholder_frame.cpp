@@ -9,6 +9,7 @@
 #include "app/embedded_images.h"
 #include "app/kest_wx.h"
 #include "app/shutdown_signals.h"
+#include "config/zconfig.h"
 #include "core/debug_log.h"
 #include "net/main_loop.h"
 
@@ -64,7 +65,8 @@ void kest_placeholder_frame::OnTimer(wxTimerEvent&) {
     case kest_shutdown_countdown::step::none:
         break;
     case kest_shutdown_countdown::step::requested_exit:
-        // Stopping audio and saving the character configuration join here as they arrive.
+        // Stopping audio and storing the popup places join here as they arrive.
+        ZConfig::instance().save_character_config_file();
         Destroy();
         break;
     case kest_shutdown_countdown::step::forced_exit:
@@ -82,6 +84,7 @@ void kest_placeholder_frame::OnClose(wxCloseEvent& event) {
         return;
     }
     if (debug_level >= 2) debug_printf("kest_mw::OnClose() final\n");
+    ZConfig::instance().save_character_config_file();
     fflush(nullptr);
     Destroy();
 }
