@@ -1,0 +1,76 @@
+#include "app/main_display.h"
+
+#include "app/gui_timer.h"
+#include "app/main_window.h"
+#include "app/web_link.h"
+#include "config/zconfig.h"
+#include "core/debug_log.h"
+
+zclient_ansi_window::zclient_ansi_window(wxWindow* parent, wxWindowID id, const wxSize& size)
+    : kest_ansi_display(parent, id, size) {}
+
+void zclient_ansi_window::handle_url_click(const char* url) { open_url(url); }
+
+void zclient_ansi_window::handle_middle_mouse_click() {
+    if (kest_mw* mw = kest_main_window()) mw->paste_into_input();
+}
+
+void zclient_ansi_window::notify_scroll_lock_change() {
+    if (kest_mw* mw = kest_main_window()) mw->refresh_status_bar();
+}
+
+kest_main_ansi_display::kest_main_ansi_display(wxWindow* parent, wxWindowID id, const wxSize& size)
+    : zclient_ansi_window(parent, id, size) {}
+
+kest_main_ansi_display::~kest_main_ansi_display() {
+    if (flash_timer_) flash_timer_->release();
+}
+
+void kest_main_ansi_display::on_layout(bool size_changed) {
+    bool wanted = ZConfig::instance().get_mw_scrollbar_enable() != 0;
+    if (wanted != scrollbar_visible()) {
+        set_scrollbar_visible(wanted);  // lays the text out again itself
+    } else {
+        kest_textctrl::on_layout(size_changed);
+    }
+    place_corner_panels();
+}
+
+void kest_main_ansi_display::place_corner_panels() {
+    if (!corner_group_) return;
+    kest_corner_layout_input in;
+    in.display_width = GetClientSize().GetWidth();
+    in.group_is_child = true;
+    in.group_wanted = ZConfig::instance().get_group_status_display() != 0;
+    in.group_height = corner_group_->GetBestSize().GetHeight();
+    kest_corner_layout out = kest_compute_corner_layout(in);
+    if (out.group.shown) {
+        corner_group_->set_position_and_size(out.group.x, out.group.y, out.group.width, out.group.height);
+    }
+    corner_group_->Show(out.group.shown);
+}
+
+void kest_main_ansi_display::start_border_flash() {
+    if (!flash_timer_) {
+        flash_timer_ = kest_gui_timers().create();
+        flash_timer_->set_callback(&kest_main_ansi_display::on_flash_tick, this);
+    }
+    flash_timer_->start_counted(flash_ticks, flash_period_ms);
+}
+
+void kest_main_ansi_display::on_flash_tick(void* self_pointer, kest_gui_timer* timer) {
+    auto* self = static_cast<kest_main_ansi_display*>(self_pointer);
+    if (timer->fire_count + 1 >= flash_ticks) {
+        self->set_border_style(nullptr);
+        self->flash_timer_ = nullptr;
+        timer->release();
+    } else {
+        kest_rgb color = (timer->fire_count % 2 == 0) ? kest_rgb(0, 0, 0) : kest_rgb(255, 255, 255);
+        self->flash_style_.inner_width = 2;
+        self->flash_style_.outer_width = 0;
+        self->flash_style_.inner_following = color;
+        self->flash_style_.inner_locked = color;
+        self->set_border_style(&self->flash_style_);
+    }
+    self->refresh();
+}

@@ -1,0 +1,488 @@
+#include "app/main_window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include <wx/dcclient.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+
+#include "app/embedded_images.h"
+#include "app/gui_timer.h"
+#include "app/kest_wx.h"
+#include "app/main_display.h"
+#include "app/shutdown_signals.h"
+#include "app/web_link.h"
+#include "config/zconfig.h"
+#include "core/debug_log.h"
+#include "net/main_loop.h"
+#include "panels/bitmap_image.h"
+#include "panels/shared_fonts.h"
+
+namespace {
+
+kest_mw* the_main_window = nullptr;
+
+constexpr int gui_tick_period_ms = 20;
+
+// The logo keeps its transparency, so it is converted here rather than through kest_bitmap_to_image.
+wxBitmap to_wx_bitmap_with_alpha(const kest_bitmap* image) {
+    if (!image || image->width() <= 0 || image->height() <= 0) return wxBitmap();
+    wxImage out(image->width(), image->height());
+    out.InitAlpha();
+    for (int32_t y = 0; y < image->height(); ++y) {
+        for (int32_t x = 0; x < image->width(); ++x) {
+            kest_rgb c = image->GetPixel(x, y);
+            out.SetRGB(x, y, c.red, c.green, c.blue);
+            out.SetAlpha(x, y, static_cast<unsigned char>(image->GetAlpha(x, y)));
+        }
+    }
+    return wxBitmap(out);
+}
+
+config_font font_of(const kest_font& font) {
+    config_font out;
+    out.face_name = font.GetFaceName().utf8_str().data();
+    out.point_size = font.GetPointSize();
+    return out;
+}
+
+}  // namespace
+
+kest_mw* kest_main_window() { return the_main_window; }
+
+kest_frame::kest_frame(const wxString& title, const wxPoint& position, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, position, size) {
+    Bind(wxEVT_SIZE, &kest_frame::on_size_event, this);
+}
+
+// Not skipped: the frame places its panels itself.
+void kest_frame::on_size_event(wxSizeEvent&) { notify_of_resize(); }
+
+kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& size)
+    : kest_frame(title, position, size), main_loop_timer_(this, main_loop_timer_id), save_timer_(this, save_timer_id) {
+    the_main_window = this;
+    set_main_notice_queue(&notices_);
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+
+    main_display = new kest_main_ansi_display(this, wxID_ANY, wxSize(size.GetWidth() / 2, size.GetHeight() / 2));
+    main_display->SetName("main display");
+    output_display = main_display;
+
+    menu_bar_ = kest_mw_build_menu_bar(*this);
+    SetMenuBar(menu_bar_);
+    ZConfig& config = ZConfig::instance();
+    config.attach_view(this);
+    config.apply_fonts();
+    config.apply_all();
+    select_palette(config.get_font_colors_setting());
+    set_radio(zconfig_radio_group::button_colour, ZConfig::radio_value(zconfig_radio_group::button_colour,
+                                                                       config.get_current_theme()));
+    set_radio(zconfig_radio_group::background_colour,
+              ZConfig::radio_value(zconfig_radio_group::background_colour, config.get_current_background_theme()));
+    set_radio(zconfig_radio_group::background_style,
+              ZConfig::radio_value(zconfig_radio_group::background_style, config.get_theme_bg_setting()));
+    set_radio(zconfig_radio_group::font_colours,
+              ZConfig::radio_value(zconfig_radio_group::font_colours, config.get_font_colors_setting()));
+
+    SetBackgroundColour(*wxBLACK);
+    logo_image_ = to_wx_bitmap_with_alpha(embedded_logo_image);
+    logo_font_ = wxFont(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true);
+    ::set_tooltips_enabled(config.get_button_tooltips() != 0);
+
+    Bind(wxEVT_TIMER, &kest_mw::OnTimer, this, main_loop_timer_id);
+    Bind(wxEVT_TIMER, &kest_mw::on_save_timer, this, save_timer_id);
+    Bind(wxEVT_CLOSE_WINDOW, &kest_mw::OnClose, this);
+    Bind(wxEVT_PAINT, &kest_mw::on_paint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});  // the paint covers everything
+    Bind(wxEVT_LEFT_DOWN, &kest_mw::on_mouse, this);
+    Bind(wxEVT_SET_FOCUS, &kest_mw::on_focus, this);
+    Bind(wxEVT_MENU, &kest_mw::on_menu, this, kest_mw_first_menu_id, kest_mw_first_menu_id + kest_mw_menu_item_count);
+
+    constructed_ = true;
+    layout_dirty = true;
+    main_loop_timer_.Start(main_loop_period_ms, wxTIMER_CONTINUOUS);
+    set_gui_timer_period(gui_tick_period_ms);
+    save_timer_.Start(save_period_ms, wxTIMER_CONTINUOUS);
+}
+
+kest_mw::~kest_mw() {
+    main_loop_timer_.Stop();
+    save_timer_.Stop();
+    ZConfig::instance().attach_view(nullptr);
+    set_main_notice_queue(nullptr);
+    if (the_main_window == this) the_main_window = nullptr;
+}
+
+// --- the tick ---
+
+void kest_mw::OnTimer(wxTimerEvent&) {
+    if (!constructed_) {
+        if (debug_level >= 2) debug_printf("kest_mw::OnTimer() - constructor not finished?\n");
+        return;
+    }
+    if (take_shutdown_request()) system_shutdown_handler();
+    if (focus_to_input_pending_) {
+        if (input_window) input_window->SetFocus();
+        focus_to_input_pending_ = false;
+    }
+    server_main_loop();
+    show_pending_notice();
+    open_pending_url();
+    if (layout_dirty) {
+        layout();
+        Refresh(true);
+        layout_dirty = false;
+    }
+    run_shutdown_step();
+}
+
+void kest_mw::show_pending_notice() {
+    kest_string_buffer text;
+    if (!notices_.take(text)) return;
+    main_display->scroll_to_end();
+    main_display->reset_colors();
+    write_notice_text("\n");
+    write_notice_text(text.text());
+    main_display->update_scroll_bar_if_dirty();
+    main_display->refresh();
+}
+
+void kest_mw::open_pending_url() {
+    kest_string_buffer url;
+    if (take_pending_url(url)) open_web_link(url.text());
+}
+
+void kest_mw::run_shutdown_step() {
+    switch (shutdown_.tick()) {
+    case kest_shutdown_countdown::step::none:
+        break;
+    case kest_shutdown_countdown::step::requested_exit:
+        save_character_state();
+        Destroy();
+        break;
+    case kest_shutdown_countdown::step::forced_exit:
+        fflush(nullptr);
+        _exit(0);
+    }
+}
+
+void kest_mw::on_save_timer(wxTimerEvent&) { save_character_state(); }
+
+// Popup positions join the configuration here once popup windows exist.
+void kest_mw::save_character_state() { ZConfig::instance().save_character_config_file(); }
+
+void kest_mw::system_shutdown_handler() {
+    if (debug_level >= 2) debug_printf("kest_mw system_shutdown_handler.\n");
+    shutdown_.start();
+}
+
+void kest_mw::OnClose(wxCloseEvent& event) {
+    if (debug_level >= 2) debug_printf("kest_mw::OnClose\n");
+    if (shutdown_.value() != 1 && event.CanVeto()) {
+        // Confirmation for a connected player joins here with the session; without one nothing needs asking.
+        event.Veto();
+        system_shutdown_handler();
+        return;
+    }
+    if (debug_level >= 2) debug_printf("kest_mw::OnClose() final\n");
+    save_character_state();
+    fflush(nullptr);
+    Destroy();
+}
+
+// --- layout ---
+
+void kest_mw::notify_of_resize() {
+    if (!constructed_) {
+        if (debug_level >= 2)
+            debug_printf("kest_mw::notify_of_resize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+        return;
+    }
+    wxSize size = GetClientSize();
+    if (size.GetWidth() == saved_width && size.GetHeight() == saved_height) {
+        if (debug_level >= 2) debug_printf("kest_mw::notify_of_resize() - ignoring double resize.\n");
+        return;
+    }
+    if (size.GetWidth() != 0 && size.GetHeight() != 0) {
+        saved_width = size.GetWidth();
+        saved_height = size.GetHeight();
+    }
+    layout();
+    Refresh(true);
+    layout_dirty = false;
+}
+
+kest_mw_layout_input kest_mw::layout_input() const {
+    const ZConfig& config = ZConfig::instance();
+    kest_mw_layout_input in;
+    wxSize size = GetClientSize();
+    in.client_width = size.GetWidth();
+    in.client_height = size.GetHeight();
+    in.saved_width = saved_width;
+    in.saved_height = saved_height;
+    in.current_layout = config.get_current_layout();
+    in.login_state = login_state;
+    in.automap_display = config.get_automap_display() != 0;
+    in.automap_docked = config.get_automap_docked() != 0;
+    in.group_status_display = config.get_group_status_display();
+    in.direction_button_enable = config.get_direction_button_enable() != 0;
+    in.hint_button_enable = config.get_hint_button_enable() != 0;
+    in.fkey_button_display = config.get_fkey_button_display() != 0;
+    in.popup_display = config.get_popup_display() != 0;
+    in.status_bar = config.get_status_bar() != 0;
+    in.input_height = config.get_input_height();
+    in.hpbar_enable = config.get_hpbar_enable() != 0;
+    in.enemy_hpbar_enable = config.get_enemy_hpbar_enable() != 0;
+    in.exp_display = config.get_exp_display() != 0;
+    in.channel_window_enable = config.get_channel_window_enable() != 0;
+    in.channel_window_height = config.get_channel_window_height();
+    // Sizes of panels that do not exist yet stay 0; their places are still kept.
+    return in;
+}
+
+void kest_mw::layout() {
+    redraw_background();
+    kest_mw_layout_result result = kest_mw_compute_layout(layout_input());
+    apply_layout(result);
+}
+
+void kest_mw::apply_layout(const kest_mw_layout_result& result) {
+    const kest_mw_placement& main = result.main_display;
+    main_display->set_position_and_size(main.x, main.y, main.width, main.height);
+    main_display->scroll_to_end();
+    if (input_window && result.input_window.placed) {
+        const kest_mw_placement& in = result.input_window;
+        input_window->SetSize(in.x, in.y, in.width, in.height);
+    }
+}
+
+// --- background and logo ---
+
+void kest_mw::redraw_background() {
+    const ZConfig& config = ZConfig::instance();
+    int32_t style = config.get_theme_bg_setting();
+    int32_t colour = config.get_current_background_theme();
+    bool theme_changed = style != drawn_bg_style_ || colour != drawn_bg_colour_;
+    wxSize size = GetClientSize();
+    kest_mw_background_plan plan =
+        kest_mw_plan_background(background_ != nullptr, background_ ? background_->width() : 0,
+                                background_ ? background_->height() : 0, size.GetWidth(), size.GetHeight(),
+                                theme_changed);
+    if (plan.action == kest_mw_background_plan::keep) {
+        if (plan.exact_size_unchanged && debug_level >= 2) debug_printf("kest_mw::redraw_background() - no change.\n");
+        return;
+    }
+    if (plan.action == kest_mw_background_plan::recreate) background_ = std::make_unique<kest_bitmap>(plan.width, plan.height);
+    // Until the themed painter exists every style is drawn as plain black.
+    background_->Clear(kest_rgb(0, 0, 0));
+    background_wx_ = wxBitmap(kest_bitmap_to_image(*background_));
+    drawn_bg_style_ = style;
+    drawn_bg_colour_ = colour;
+}
+
+void kest_mw::on_paint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!background_) {
+        if (debug_level >= 2) debug_printf("Error in kest_mw::repaint_handler() - no background image?\n");
+        return;
+    }
+    dc.DrawBitmap(background_wx_, 0, 0, false);
+    draw_logo(dc);
+}
+
+void kest_mw::draw_logo(wxDC& dc) {
+    dc.SetFont(logo_font_);
+    wxString host = wxString::FromUTF8(kest_web_host());
+    wxCoord text_width = 0, text_height = 0;
+    dc.GetTextExtent(host, &text_width, &text_height);
+    int32_t image_width = logo_image_.IsOk() ? logo_image_.GetWidth() : 0;
+    int32_t image_height = logo_image_.IsOk() ? logo_image_.GetHeight() : 0;
+    wxSize size = GetClientSize();
+    logo_ = kest_mw_place_logo(ZConfig::instance().get_current_layout(), size.GetWidth(), size.GetHeight(),
+                               image_width, image_height, text_width, text_height);
+    if (logo_image_.IsOk()) dc.DrawBitmap(logo_image_, logo_.image_x, logo_.image_y, true);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    dc.SetTextBackground(*wxBLACK);
+    dc.SetTextForeground(*wxWHITE);
+    dc.DrawText(host, logo_.text_x, logo_.text_y);
+}
+
+// One browser open per click on the logo, however the pointer moves while the button is held.
+void kest_mw::on_mouse(wxMouseEvent& event) {
+    event.Skip();
+    if (!kest_mw_logo_hit(logo_, event.GetX(), event.GetY())) return;
+    kest_string_buffer address;
+    kest_make_web_address(address, kest_web_host(), 0, "/?zc");
+    open_link_with_notice(address.text(), "Opening the main Ormhold web page in your browser...");
+}
+
+// --- focus ---
+
+void kest_mw::on_focus(wxFocusEvent&) {
+    if (debug_level >= 2) debug_printf("main window got focus\n");
+    if (input_window) input_window->SetFocus();
+}
+
+int kest_mw::transfer_focus_main(wxWindow* window) {
+    if (!window) {
+        if (debug_level >= 2) debug_printf("Error in transfer_focus_main() - null w?\n");
+        return 0;
+    }
+    if (debug_level >= 2) debug_printf("transfer_focus_main()\n");
+    for (wxWindow* step = window; step; step = step->GetParent()) {
+        if (step == this) {
+            if (input_window) input_window->SetFocus();
+            focus_to_input_pending_ = true;
+            return 1;
+        }
+        // A click inside a popup window leaves the focus there.
+        auto* frame = dynamic_cast<wxFrame*>(step);
+        if (frame && (frame->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT)) return 0;
+    }
+    if (wxWindow* parent = window->GetParent()) {
+        parent->SetFocus();
+        return 1;
+    }
+    return 0;
+}
+
+// --- notices ---
+
+void kest_mw::begin_notice() {
+    main_display->scroll_to_end();
+    main_display->reset_colors();
+    write_notice_text("\n");
+}
+
+void kest_mw::write_notice_text(const char* text) {
+    if (!text) return;
+    main_display->xdisplay_ansi_text(text, static_cast<int32_t>(strlen(text)));
+}
+
+void kest_mw::show_notice(const char* text) {
+    main_display->scroll_to_end();
+    main_display->reset_colors();
+    write_notice_text("\n\n");
+    write_notice_text(text);
+    write_notice_text("\n");
+    main_display->update_scroll_bar_if_dirty();
+    main_display->refresh();
+}
+
+// --- menu work ---
+
+void kest_mw::on_menu(wxCommandEvent& event) {
+    const kest_mw_menu_item* item = kest_mw_menu_item_for_id(event.GetId());
+    if (item && item->handler && has_component(item->needs)) item->handler(*this, item->value);
+}
+
+bool kest_mw::has_component(kest_mw_needs needs) const {
+    switch (needs) {
+    case kest_mw_needs::nothing: return true;
+    case kest_mw_needs::input_window: return input_window != nullptr;
+    default: return false;  // the rest are not part of this build yet
+    }
+}
+
+void kest_mw::save_logfile() {
+    wxFileDialog dialog(this, "Save Logfile", "", "", "Save as HTML|*.html|Save as Plain Text|*.txt",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK) return;
+    save_log_to_file(dialog.GetPath().utf8_str().data(), dialog.GetFilterIndex() == 1);
+}
+
+bool kest_mw::save_log_to_file(const char* path, bool plain) {
+    kest_string_buffer message;
+    FILE* file = fopen(path, "wb");
+    bool ok = false;
+    if (!file) {
+        message.append("\n\nError - unable to open file '").append(path).append("'.\nLogfile was not saved!\n\n");
+    } else {
+        ok = plain ? main_display->write_plain_log(file) : main_display->render_get_html_color(file);
+        ok = fclose(file) == 0 && ok;
+        if (ok) {
+            message.append(plain ? "\n\nPlain text log saved to file '" : "\n\nHTML log saved to file '")
+                .append(path)
+                .append("'.\n\n");
+        } else {
+            // A full disk must not be reported as a saved log.
+            message.append("\n\nError - unable to write file '").append(path).append("'.\nLogfile was not saved!\n\n");
+        }
+    }
+    write_notice_text(message.text());
+    main_display->update_scroll_bar_if_dirty();
+    main_display->refresh();
+    return ok;
+}
+
+void kest_mw::clear_scrollback() {
+    main_display->clear_ansi_text();
+    show_notice("Scrollback cleared.");
+}
+
+void kest_mw::change_text_font_size(int32_t delta) {
+    int32_t points = get_text_font().GetPointSize() + delta;
+    if (points < 3) return;
+    set_text_font_size(points);
+    main_display->scroll_to_end();
+    ZConfig::instance().set_font_from(text_font_in_use());
+}
+
+void kest_mw::open_link_with_notice(const char* address, const char* notice) {
+    if (open_web_link(address)) show_notice(notice);
+}
+
+// The input line and status bar join these once they exist.
+void kest_mw::paste_into_input() {
+    if (debug_level >= 2) debug_printf("kest_mw::paste_into_input() - no input window.\n");
+}
+
+void kest_mw::refresh_status_bar() {}
+
+// --- the configuration's window side ---
+
+config_font kest_mw::text_font_in_use() const { return font_of(get_text_font()); }
+config_font kest_mw::button_font_in_use() const { return font_of(get_button_font()); }
+
+void kest_mw::set_check(zconfig_check_item item, bool on) {
+    int id = kest_mw_menu_id_for_check(item);
+    if (id >= 0 && menu_bar_) menu_bar_->Check(id, on);
+}
+
+void kest_mw::set_radio(zconfig_radio_group group, int32_t value) {
+    int id = kest_mw_menu_id_for_radio(group, value);
+    if (id >= 0 && menu_bar_) menu_bar_->Check(id, true);
+}
+
+void kest_mw::set_tooltips_enabled(bool on) { ::set_tooltips_enabled(on); }
+void kest_mw::set_compact_font(bool on) { set_text_font_tight_lines(on); }
+void kest_mw::set_url_hotlinking(bool on) { kest_textctrl_set_url_detection(on); }
+void kest_mw::select_palette(int32_t font_colors_setting) {
+    if (main_display) main_display->set_palette(font_colors_setting);
+}
+
+// Only the size can change until fonts can change their face.
+void kest_mw::apply_text_font(const config_font& wanted) { set_text_font_size(wanted.point_size); }
+void kest_mw::apply_button_font(const config_font& wanted) { set_button_font_size(wanted.point_size); }
+
+void kest_mw::show_main_scrollbar(bool shown) {
+    if (main_display) main_display->set_scrollbar_visible(shown);
+}
+
+void kest_mw::place_automap_and_group_display() {
+    layout_dirty = true;
+    Refresh(true);
+}
+
+void kest_mw::apply_button_theme(int32_t) {
+    notify_button_theme_changed();
+    Refresh(true);
+}
+
+void kest_mw::apply_background(int32_t, int32_t) {
+    redraw_background();
+    Refresh(true);
+}

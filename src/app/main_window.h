@@ -1,0 +1,171 @@
+// kest_mw: the client's one top-level window. It owns every panel, places
+// them for the active character configuration, carries the menu bar, runs
+// the main loop from its 20 ms timer, shows short notices in the main text
+// display and coordinates the shutdown.
+//
+// Panels that do not exist yet in this build (input line, status panels,
+// group display, automap, popups, buttons, channel window) keep their places
+// in the layout arithmetic, and the menu items that drive them stay disabled.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "app/main_window_layout.h"
+#include "app/main_window_menus.h"
+#include "app/main_window_notices.h"
+#include "app/shutdown_countdown.h"
+#include "config/zconfig_view.h"
+#include "core/notice_output.h"
+#include "draw/bitmap.h"
+
+class kest_ansi_display;
+class kest_main_ansi_display;
+
+// A frame that tells its subclass about every size change.
+class kest_frame : public wxFrame {
+public:
+    kest_frame(const wxString& title, const wxPoint& position, const wxSize& size);
+    virtual void notify_of_resize() = 0;
+
+private:
+    void on_size_event(wxSizeEvent& event);
+};
+
+class kest_mw : public kest_frame, public zconfig_view, public kest_notice_output {
+public:
+    static constexpr int main_loop_timer_id = 114;
+    static constexpr int save_timer_id = 115;
+    static constexpr int main_loop_period_ms = 20;
+    static constexpr int save_period_ms = 300000;
+
+    // The boot routine passes "Ormhold", the default position and 984 x 728.
+    kest_mw(const wxString& title, const wxPoint& position, const wxSize& size);
+    ~kest_mw() override;
+
+    // Places every panel; the next tick does it when layout_dirty is set.
+    void layout();
+    void notify_of_resize() override;
+
+    // Notices. queue_notice shows the text on the next tick (safe inside any
+    // handler and during start-up); the others write into the main display now.
+    void queue_notice(const char* text) { notices_.queue(text); }
+    void begin_notice();
+    void write_notice_text(const char* text) override;
+    void show_notice(const char* text);
+
+    // After a click on a button or panel: gives the input line the focus
+    // (now and again on the next tick). 0 when the window is inside a popup
+    // window, or has no parent; null logs an error.
+    int transfer_focus_main(wxWindow* window);
+
+    // Renders the cached background surface when the size or theme needs it.
+    void redraw_background();
+
+    // Every exit path ends here: the 20-tick shutdown countdown starts.
+    void system_shutdown_handler();
+
+    // The Save Logfile dialog, and the saving it does: HTML unless plain is set;
+    // the result (saved or not) is written to the main display.
+    void save_logfile();
+    bool save_log_to_file(const char* path, bool plain);
+
+    // Empties the main display's scrollback (and the channel tabs once they exist).
+    void clear_scrollback();
+    // Font size steps of the Themes menu; smaller stops at 3 points.
+    void change_text_font_size(int32_t delta);
+    // Opens a web link and, when the browser started, shows the notice.
+    void open_link_with_notice(const char* address, const char* notice);
+
+    // Requests from the main display.
+    void paste_into_input();
+    void refresh_status_bar();
+
+    // Whether a component a menu item drives exists in this build.
+    bool has_component(kest_mw_needs needs) const;
+
+    kest_main_ansi_display* main_display = nullptr;
+    // Where received game text goes: the main display unless a popup took it over.
+    kest_ansi_display* output_display = nullptr;
+    // The command input window, once it exists.
+    wxWindow* input_window = nullptr;
+
+    bool layout_dirty = false;
+    // 0 not logged in, 1 creating a character, 2 logged in, 3 logging off.
+    int32_t login_state = 0;
+    int32_t saved_width = -1;
+    int32_t saved_height = -1;
+
+    const kest_mw_logo_placement& logo_rect() const { return logo_; }
+    const kest_shutdown_countdown& shutdown_countdown() const { return shutdown_; }
+    wxMenuBar* menu_bar() const { return menu_bar_; }
+
+    // zconfig_view: how the configuration's setters reach this window.
+    bool logged_in() const override { return login_state == 2; }
+    config_font text_font_in_use() const override;
+    config_font button_font_in_use() const override;
+    void set_check(zconfig_check_item item, bool on) override;
+    void set_radio(zconfig_radio_group group, int32_t value) override;
+    void mark_layout_dirty() override { layout_dirty = true; }
+    void set_editor_keypad_walking(bool on) override {}
+    void set_editor_pushthrough(bool on) override {}
+    void set_tooltips_enabled(bool on) override;
+    void set_compact_font(bool on) override;
+    void set_url_hotlinking(bool on) override;
+    void select_palette(int32_t font_colors_setting) override;
+    void apply_text_font(const config_font& wanted) override;
+    void apply_button_font(const config_font& wanted) override;
+    void show_channel_window(bool shown) override {}
+    void show_main_scrollbar(bool shown) override;
+    void show_status_bar(bool shown) override {}
+    void show_sky_bar(bool shown) override {}
+    void set_vital_bars(bool hp_bar, bool exp_bar, bool enemy_bar) override {}
+    void show_vital_display(bool shown) override {}
+    void hide_group_display() override {}
+    void place_automap_and_group_display() override;
+    void set_automap_size(int32_t size) override {}
+    void apply_button_theme(int32_t colour_code) override;
+    void apply_background(int32_t colour_code, int32_t style) override;
+
+private:
+    void OnTimer(wxTimerEvent& event);
+    void on_save_timer(wxTimerEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void on_paint(wxPaintEvent& event);
+    void on_mouse(wxMouseEvent& event);
+    void on_focus(wxFocusEvent& event);
+    void on_menu(wxCommandEvent& event);
+
+    void show_pending_notice();
+    void open_pending_url();
+    void run_shutdown_step();
+    void save_character_state();
+    kest_mw_layout_input layout_input() const;
+    void apply_layout(const kest_mw_layout_result& result);
+    void draw_logo(wxDC& dc);
+
+    wxTimer main_loop_timer_;
+    wxTimer save_timer_;
+    kest_notice_queue notices_;
+    wxMenuBar* menu_bar_ = nullptr;
+    kest_shutdown_countdown shutdown_;
+    bool constructed_ = false;
+    bool focus_to_input_pending_ = false;
+
+    // The background surface and the theme it was drawn with.
+    std::unique_ptr<kest_bitmap> background_;
+    wxBitmap background_wx_;
+    int32_t drawn_bg_style_ = -1;
+    int32_t drawn_bg_colour_ = -1;
+    kest_mw_logo_placement logo_;
+    wxBitmap logo_image_;
+    wxFont logo_font_;
+};
+
+// The one main window, or null before it is built and after it is destroyed.
+kest_mw* kest_main_window();
