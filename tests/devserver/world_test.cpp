@@ -49,9 +49,15 @@ class world_test : public ::testing::Test {
 protected:
     world_test() : w(out, now) {}
 
+    // A new connection; returns its player id.
+    int32_t join() {
+        int32_t id = next_id++;
+        w.connect(id, now);
+        return id;
+    }
     // Connects and creates a character; returns the player id.
     int32_t create(const std::string& name, const std::string& password = "secret") {
-        int32_t id = w.connect(now);
+        int32_t id = join();
         w.line(id, name, now);
         w.line(id, password, now);
         w.line(id, password, now);
@@ -59,12 +65,13 @@ protected:
     }
 
     int64_t now = 1000000;
+    int32_t next_id = 1;
     collector out;
     world w;
 };
 
 TEST_F(world_test, new_character_login_hides_the_password_and_sets_up_every_panel) {
-    int32_t id = w.connect(now);
+    int32_t id = join();
     EXPECT_NE(out.text_to(id).find("By what name are you known? "), std::string::npos);
 
     w.line(id, "bob", now);
@@ -107,7 +114,7 @@ TEST_F(world_test, returning_character_needs_the_right_password) {
     EXPECT_EQ(out.closed, std::vector<int32_t>{first});
     w.disconnect(first);
 
-    int32_t id = w.connect(now);
+    int32_t id = join();
     w.line(id, "ALICE", now);
     EXPECT_NE(out.text_to(id).find("Password: " + echo_off), std::string::npos);
     EXPECT_EQ(out.kv(id, "event"), nullptr);  // not a new character
@@ -118,14 +125,14 @@ TEST_F(world_test, returning_character_needs_the_right_password) {
     EXPECT_TRUE(w.is_playing(id));
 
     // The same character cannot play twice at once.
-    int32_t second = w.connect(now);
+    int32_t second = join();
     w.line(second, "alice", now);
     EXPECT_NE(out.text_to(second).find("Alice is already playing."), std::string::npos);
 
     // Three wrong passwords end the connection.
     w.line(id, "quit", now);
     w.disconnect(id);
-    int32_t third = w.connect(now);
+    int32_t third = join();
     w.line(third, "alice", now);
     for (int i = 0; i < 3; ++i) w.line(third, "nope", now);
     EXPECT_FALSE(w.is_playing(third));
@@ -133,7 +140,7 @@ TEST_F(world_test, returning_character_needs_the_right_password) {
 }
 
 TEST_F(world_test, bad_names_and_mismatched_passwords_ask_again) {
-    int32_t id = w.connect(now);
+    int32_t id = join();
     w.line(id, "x", now);
     w.line(id, "R2D2", now);
     EXPECT_EQ(out.to(id, "kvp").size(), 0u);
@@ -312,7 +319,7 @@ TEST_F(world_test, quitting_logs_off_and_closes) {
 }
 
 TEST_F(world_test, text_block_with_several_lines_and_versioninfo_without_uuid) {
-    int32_t id = w.connect(now);
+    int32_t id = join();
     devserver_message lines("text_block");
     lines.set("text", "Dan\r\nabc\nabc\n");
     w.receive(id, lines, now);

@@ -1,23 +1,9 @@
 #include "recorder.h"
 
 #include "message_schema.h"
+#include "world_text.h"
 
 namespace {
-
-// Length of a valid UTF-8 sequence at the start of s, or 0.
-size_t utf8_sequence(std::string_view s) {
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(0);
-    size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-    if (n == 0 || s.size() < n) return 0;
-    for (size_t i = 1; i < n; ++i)
-        if ((b(i) & 0xc0) != 0x80) return 0;
-    if (n == 3 && c == 0xe0 && b(1) < 0xa0) return 0;  // overlong
-    if (n == 3 && c == 0xed && b(1) >= 0xa0) return 0;  // surrogate
-    if (n == 4 && c == 0xf0 && b(1) < 0x90) return 0;   // overlong
-    if (n == 4 && c == 0xf4 && b(1) >= 0x90) return 0;  // above U+10FFFF
-    return n;
-}
 
 std::string masked(std::string_view text) {
     std::string out;
@@ -52,7 +38,7 @@ std::string json_string(std::string_view s) {
             snprintf(hex, sizeof hex, "\\u%04x", c);
             out += hex;
         } else if (c < 0x80) out += static_cast<char>(c);
-        else if ((n = utf8_sequence(s)) > 0) out.append(s.substr(0, n));
+        else if ((n = utf8_sequence_length(s)) > 0) out.append(s.substr(0, n));
         else {
             n = 1;
             char hex[8];
@@ -66,7 +52,7 @@ std::string json_string(std::string_view s) {
 }
 
 std::string record_line(int32_t connection, int32_t message_type, std::string_view proto_name,
-                        const devserver_message& message, bool hidden) {
+                        const devserver_message& message, bool hidden, bool decoded, uint32_t payload_length) {
     bool mask = hidden && message.service == "text_block";
     std::string line = "{\"connection\":" + std::to_string(connection) + ",\"service\":" + json_string(message.service) +
                        ",\"message_type\":\"" + message_type_name(message_type) +
@@ -89,6 +75,7 @@ std::string record_line(int32_t connection, int32_t message_type, std::string_vi
     }
     line += '}';
     if (mask) line += ",\"hidden\":true";
+    if (!decoded) line += ",\"undecoded\":true,\"payload_length\":" + std::to_string(payload_length);
     line += '}';
     return line;
 }
@@ -104,9 +91,9 @@ bool message_recorder::open(const std::string& path) {
 }
 
 void message_recorder::record(int32_t connection, int32_t message_type, std::string_view proto_name,
-                              const devserver_message& message, bool hidden) {
+                              const devserver_message& message, bool hidden, bool decoded, uint32_t payload_length) {
     if (!file_) return;
-    std::string line = record_line(connection, message_type, proto_name, message, hidden);
+    std::string line = record_line(connection, message_type, proto_name, message, hidden, decoded, payload_length);
     line += '\n';
     fwrite(line.data(), 1, line.size(), file_);
     fflush(file_);

@@ -19,9 +19,12 @@
 const char* message_type_name(int32_t message_type);
 // A JSON string literal, quotes included.
 std::string json_string(std::string_view bytes);
-// The record line for one message (without the line end).
+// The record line for one message (without the line end). A message whose
+// type the server does not know (decoded false) is written with empty fields,
+// "undecoded":true and its payload length.
 std::string record_line(int32_t connection, int32_t message_type, std::string_view proto_name,
-                        const devserver_message& message, bool hidden);
+                        const devserver_message& message, bool hidden, bool decoded = true,
+                        uint32_t payload_length = 0);
 
 class message_recorder {
 public:
@@ -34,7 +37,7 @@ public:
     bool open(const std::string& path);
     bool is_open() const { return file_ != nullptr; }
     void record(int32_t connection, int32_t message_type, std::string_view proto_name,
-                const devserver_message& message, bool hidden);
+                const devserver_message& message, bool hidden, bool decoded = true, uint32_t payload_length = 0);
 
 private:
     FILE* file_ = nullptr;

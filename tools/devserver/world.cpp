@@ -123,10 +123,11 @@ void world::prompt(const player& p) {
 
 // ---- connections and the login dialogue ----
 
-int32_t world::connect(int64_t now_ms) {
+void world::connect(int32_t id, int64_t now_ms) {
     now_ms_ = now_ms;
+    if (players_.count(id)) return;
     auto p = std::make_unique<player>();
-    p->id = next_id_++;
+    p->id = id;
     player& ref = *p;
     players_[ref.id] = std::move(p);
     std::string banner;
@@ -137,7 +138,6 @@ int32_t world::connect(int64_t now_ms) {
     banner += " (development server)\n\n";
     text(ref, banner);
     ask_name(ref);
-    return ref.id;
 }
 
 void world::ask_name(player& p) {

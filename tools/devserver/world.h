@@ -30,8 +30,9 @@ public:
     world(world_output& out, int64_t now_ms, uint32_t random_seed = 1);
     ~world();
 
-    // A new connection: returns its player id and sends the greeting and the name question.
-    int32_t connect(int64_t now_ms);
+    // A new connection under the caller's id (unique among the connected ones):
+    // sends the greeting and the name question.
+    void connect(int32_t player, int64_t now_ms);
     // A message the client sent: "text_block" lines are commands, "versioninfo" may get a "uuid".
     void receive(int32_t player, const devserver_message& message, int64_t now_ms);
     // One typed line (without its line end).
@@ -135,7 +136,6 @@ private:
     Random random_;
     std::map<std::string, character> characters_;  // by lower-case name
     std::map<int32_t, std::unique_ptr<player>> players_;
-    int32_t next_id_ = 1;
     dummy_state dummy_;
     int64_t next_regen_ms_;
     int64_t now_ms_;

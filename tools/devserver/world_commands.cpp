@@ -106,7 +106,7 @@ struct world_command_handlers {
     }
 
     static void chat(world& w, player& p, std::string_view args, int64_t) {
-        std::string said = escape_tildes(printable(args));
+        std::string said = escape_tildes(valid_utf8(printable(args)));
         if (said.empty()) {
             w.text(p, "Chat what?\n");
             return;
@@ -181,7 +181,7 @@ struct world_command_handlers {
             w.text(p, "Only f01 to f12 can be bound.\n");
             return;
         }
-        p.ch->fkeys[n - 1] = printable(rest).substr(0, 200);
+        p.ch->fkeys[n - 1] = valid_utf8(printable(rest).substr(0, 200));
         w.text(p, p.ch->fkeys[n - 1].empty() ? std::string(key) + " is no longer bound.\n"
                                                : std::string(key) + " now runs '" + escape_semicolons(p.ch->fkeys[n - 1]) + "'.\n");
         if (n <= 8) w.send_fkeys(p);

@@ -28,5 +28,9 @@ std::string simple_tag(std::string_view name);
 std::string escape_semicolons(std::string_view text);
 // Doubles every "~" for channel messages, where "~" starts a colour code.
 std::string escape_tildes(std::string_view text);
+// Length of the valid UTF-8 sequence at the start of text, or 0.
+size_t utf8_sequence_length(std::string_view text);
+// Replaces every byte that is not part of valid UTF-8 with "?" (protobuf refuses such string fields).
+std::string valid_utf8(std::string_view text);
 // Drops control bytes (and 255, the telnet escape) from text a player typed.
 std::string printable(std::string_view text);
