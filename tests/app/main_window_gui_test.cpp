@@ -1,0 +1,330 @@
+// The real main window under Xvfb: coloured text on screen, the menus with
+// every item, notices, saved logs, the layout and the logo link.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/menu.h>
+
+#include "app/gui_timer.h"
+#include "app/main_display.h"
+#include "app/main_window.h"
+#include "app/web_link.h"
+#include "config/zconfig.h"
+#include "support/log_capture.h"
+#include "support/wx_test_init.h"
+
+namespace {
+
+// What the X server shows, taken with ImageMagick as a person's screenshot would be.
+wxImage screenshot() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler());
+    std::string path = "/tmp/ormhold_mw_shot_" + std::to_string(getpid()) + ".png";
+    std::string command = "import -window root " + path;
+    wxImage image;
+    if (system(command.c_str()) == 0) image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    unlink(path.c_str());
+    return image;
+}
+
+// Pixels within 3 of the colour in every channel (glyph ink is 254/255 of it at full coverage).
+int count_near(const wxImage& image, const wxRect& rect, int r, int g, int b) {
+    int count = 0;
+    for (int y = rect.GetTop(); y <= rect.GetBottom(); y++) {
+        for (int x = rect.GetLeft(); x <= rect.GetRight(); x++) {
+            if (abs(image.GetRed(x, y) - r) <= 3 && abs(image.GetGreen(x, y) - g) <= 3 &&
+                abs(image.GetBlue(x, y) - b) <= 3)
+                count++;
+        }
+    }
+    return count;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> launched;
+bool record_launch(const char* address) {
+    launched.push_back(address);
+    return true;
+}
+
+class main_window_gui : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(wx_test_init());
+        set_browser_launcher(record_launch);
+        mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
+        mw->Show();
+        wx_test_pump(400);
+    }
+    static void TearDownTestSuite() {
+        if (mw) mw->Destroy();
+        wx_test_pump(50);
+        set_browser_launcher(nullptr);
+    }
+    void SetUp() override { launched.clear(); }
+
+    // Sends a menu command as choosing the item would.
+    static void choose(const char* menu, const char* label) {
+        wxMenuBar* bar = mw->menu_bar();
+        int id = bar->FindMenuItem(wxString::FromUTF8(menu), wxString::FromUTF8(label));
+        ASSERT_NE(id, wxNOT_FOUND) << label;
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(mw);
+        mw->ProcessWindowEvent(event);
+    }
+
+    static std::string saved_plain_text() {
+        std::string path = std::string("/tmp/ormhold_mw_plain_") + std::to_string(getpid()) + ".txt";
+        FILE* file = fopen(path.c_str(), "wb");
+        mw->main_display->write_plain_log(file);
+        fclose(file);
+        std::string text = read_file(path);
+        unlink(path.c_str());
+        return text;
+    }
+
+    static kest_mw* mw;
+};
+
+kest_mw* main_window_gui::mw = nullptr;
+
+TEST_F(main_window_gui, coloured_text_on_screen_at_984_by_728) {
+    EXPECT_EQ(mw->GetSize(), wxSize(984, 728));
+    EXPECT_EQ(mw->GetTitle(), "Ormhold");
+    kest_main_ansi_display* display = mw->main_display;
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(mw->output_display, display);
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "\x1b[1m\x1b[31mMMMMMMMMMMMMMMMMMMMM \x1b[0m\x1b[32mHHHHHHHHHHHHHHHHHH\x1b[0m\n";
+    display->xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));
+    display->refresh();
+    wx_test_pump(300);
+
+    wxRect area(display->GetScreenPosition(), display->GetClientSize());
+    wxImage image = screenshot();
+    ASSERT_TRUE(wxRect(wxPoint(0, 0), image.GetSize()).Contains(area));
+    EXPECT_GT(count_near(image, area, 0xff, 0x55, 0x55), 300) << "bright red text";
+    EXPECT_GT(count_near(image, area, 0x00, 0xaa, 0x00), 100) << "green text";
+    // In the embedded layout the display starts at the window's top left corner.
+    choose("&Preferences", "Embedded");
+    wx_test_pump(100);
+    EXPECT_EQ(display->GetPosition(), wxPoint(0, 0));
+    EXPECT_GT(display->GetSize().GetHeight(), 400);
+}
+
+TEST_F(main_window_gui, every_menu_item_is_present_with_its_label) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"&File", {"&Connect", "&Disconnect", "-", "&Save Logfile", "-", "C&lear Scrollback", "-", "Save and &Quit"}},
+        {"&Preferences",
+         {"Layout>", "Embedded", "Left Top", "Left Bottom", "<", "-", "Group Display>", "Off", "Vertical", "Horizontal",
+          "Bar Invert", "<", "&Status Bar", "S&ky Bar", "HP Bar", "Enemy HP Bar", "E&xp Bar",
+          "Show &Color Flash Events", "-", "Tabbed &Channel Window", "D&uplicate Channel Sends in Main Window", "-",
+          "&Popup Buttons", "&Function Key Buttons", "&Direction Buttons", "&Hint Buttons", "&Tooltips", "-",
+          "Select &Last Command", "&Enable Local Echo", "Command Separator", "Move Using &Number Pad", "-",
+          "Main Scrollbar", "Locking Scrollback", "Enable URL Linking", "-", "Enable Sounds", "Enable Music", "-",
+          "Use Default Preferences"}},
+        {"&Themes",
+         {"Button Colors>", "Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey", "<",
+          "Background Colors>", "Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey", "<",
+          "Background Styles>", "None", "Solid", "Maze1", "Maze2", "Maze3", "Bubbles", "<", "Default Color/Background",
+          "-", "Font Colors>", "Default", "ZMud Font Colors", "GMud Font Colors", "Bright Font Colors", "<",
+          "Bigger Font", "Smaller Font", "Compact Font", "-", "Change &Font", "Change &Button/UI Font"}},
+        {"&Popups", {"Not Connected"}},
+        {"&Maps",
+         {"&Online Maps", "-", "&Automap", "Docked Map", "-", "Big Map", "Medium Map", "Small Map", "-",
+          "Increase Map Size", "Decrease Map Size"}},
+        {"Online &Info",
+         {"Ormhold &Web Site", "Player &Forums", "&Help Search", "-", "&Maps", "&Quests", "S&pells and Skills",
+          "&Shops and Stores", "-", "Game &Rules", "All &Commands", "S&ocials", "F.A.&Q.", "-", "Recent &Changes"}},
+        {"&Help", {"&Keyboard Shortcuts", "&Basic Commands", "&More Commands", "-", "&About"}},
+    };
+    // Flattens a menu: submenus as "Label>" ... "<", separators as "-".
+    std::function<void(wxMenu*, std::vector<std::string>&)> flatten = [&](wxMenu* menu, std::vector<std::string>& out) {
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator()) {
+                out.push_back("-");
+            } else if (item->IsSubMenu()) {
+                out.push_back(std::string(item->GetItemLabel().utf8_str()) + ">");
+                flatten(item->GetSubMenu(), out);
+                out.push_back("<");
+            } else {
+                out.push_back(std::string(item->GetItemLabel().utf8_str()));
+            }
+        }
+    };
+    wxMenuBar* bar = mw->menu_bar();
+    ASSERT_EQ(bar->GetMenuCount(), expected.size());
+    for (size_t m = 0; m < expected.size(); ++m) {
+        EXPECT_EQ(std::string(bar->GetMenuLabel(m).utf8_str()), expected[m].first);
+        std::vector<std::string> items;
+        flatten(bar->GetMenu(m), items);
+        EXPECT_EQ(items, expected[m].second) << expected[m].first;
+    }
+    // Items of parts not built yet are there but disabled; built ones work.
+    EXPECT_FALSE(bar->IsEnabled(bar->FindMenuItem("&Popups", "Not Connected")));
+    EXPECT_TRUE(bar->IsEnabled(bar->FindMenuItem("&File", "&Save Logfile")));
+    EXPECT_TRUE(bar->IsEnabled(bar->FindMenuItem("&Themes", "Bigger Font")));
+}
+
+TEST_F(main_window_gui, check_marks_follow_the_configuration) {
+    wxMenuBar* bar = mw->menu_bar();
+    int scrollbar = bar->FindMenuItem("&Preferences", "Main Scrollbar");
+    bool before = ZConfig::instance().get_mw_scrollbar_enable() != 0;
+    EXPECT_EQ(bar->IsChecked(scrollbar), before);
+    choose("&Preferences", "Main Scrollbar");
+    EXPECT_EQ(ZConfig::instance().get_mw_scrollbar_enable() != 0, !before);
+    EXPECT_EQ(bar->IsChecked(scrollbar), !before);
+    EXPECT_EQ(mw->main_display->scrollbar_visible(), !before);
+    choose("&Preferences", "Main Scrollbar");
+    EXPECT_EQ(mw->main_display->scrollbar_visible(), before);
+}
+
+TEST_F(main_window_gui, font_colours_switch_the_palette_with_a_notice) {
+    choose("&Themes", "GMud Font Colors");
+    EXPECT_EQ(ZConfig::instance().get_font_colors_setting(), 3);
+    EXPECT_TRUE(mw->menu_bar()->IsChecked(mw->menu_bar()->FindMenuItem("&Themes", "GMud Font Colors")));
+    EXPECT_NE(saved_plain_text().find("\n\nFuture text will now use GMud-style ansi colors.\n"), std::string::npos);
+    mw->main_display->xdisplay_ansi_text("x", 1);
+    EXPECT_EQ(mw->main_display->model().current_color(), 0xffffffu) << "GMud normal white";
+    choose("&Themes", "Default");
+    EXPECT_NE(saved_plain_text().find("Future text will now use default ansi colors."), std::string::npos);
+}
+
+TEST_F(main_window_gui, queued_notices_appear_on_the_next_tick) {
+    mw->queue_notice("first part, ");
+    mw->queue_notice("second part");
+    EXPECT_EQ(saved_plain_text().find("second part"), std::string::npos) << "not before the tick";
+    wx_test_pump(100);
+    EXPECT_NE(saved_plain_text().find("\nfirst part, second part"), std::string::npos);
+}
+
+TEST_F(main_window_gui, clear_scrollback_leaves_only_its_notice) {
+    mw->main_display->xdisplay_ansi_text("old text\n", 9);
+    choose("&File", "C&lear Scrollback");
+    EXPECT_EQ(saved_plain_text(), "\n\nScrollback cleared.\n");
+}
+
+TEST_F(main_window_gui, saving_the_log_writes_both_formats_and_reports_it) {
+    choose("&File", "C&lear Scrollback");
+    mw->main_display->xdisplay_ansi_text("\x1b[31mred <b>\n", 14);
+    std::string base = std::string("/tmp/ormhold_mw_log_") + std::to_string(getpid());
+    std::string html_path = base + ".html", text_path = base + ".txt";
+    ASSERT_TRUE(mw->save_log_to_file(html_path.c_str(), false));
+    std::string html = read_file(html_path);
+    EXPECT_EQ(html.rfind("<!DOCTYPE HTML PUBLIC", 0), 0u);
+    EXPECT_NE(html.find("<span class=\"red\">red &lt;b&gt;\n</span>"), std::string::npos);
+    ASSERT_TRUE(mw->save_log_to_file(text_path.c_str(), true));
+    std::string text = read_file(text_path);
+    EXPECT_NE(text.find("red <b>\n"), std::string::npos);
+    EXPECT_NE(text.find("HTML log saved to file '" + html_path + "'."), std::string::npos);
+    EXPECT_FALSE(mw->save_log_to_file("/nonexistent-dir/log.txt", true));
+    EXPECT_NE(saved_plain_text().find("Error - unable to open file '/nonexistent-dir/log.txt'.\nLogfile was not saved!"),
+              std::string::npos);
+    unlink(html_path.c_str());
+    unlink(text_path.c_str());
+}
+
+TEST_F(main_window_gui, a_repeated_size_is_laid_out_once) {
+    log_capture log;
+    debug_level = 2;
+    mw->saved_width = -1;
+    mw->notify_of_resize();
+    mw->notify_of_resize();
+    std::string text = log.text();
+    size_t first = text.find("kest_mw::notify_of_resize() - ignoring double resize.\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("ignoring double resize.", first + 60), std::string::npos);
+}
+
+TEST_F(main_window_gui, focus_transfer) {
+    log_capture log;
+    debug_level = 2;
+    EXPECT_EQ(mw->transfer_focus_main(nullptr), 0);
+    EXPECT_NE(log.text().find("Error in transfer_focus_main() - null w?"), std::string::npos);
+    EXPECT_EQ(mw->transfer_focus_main(mw->main_display), 1);
+    auto* popup = new wxFrame(mw, wxID_ANY, "popup", wxDefaultPosition, wxSize(100, 100),
+                              wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
+    auto* inside = new wxWindow(popup, wxID_ANY);
+    EXPECT_EQ(mw->transfer_focus_main(inside), 0) << "a click in a popup window keeps the focus there";
+    popup->Destroy();
+}
+
+TEST_F(main_window_gui, logo_click_opens_the_web_site_once) {
+    const kest_mw_logo_placement& logo = mw->logo_rect();
+    ASSERT_GT(logo.rect_width, 2);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetEventObject(mw);
+    down.m_x = logo.rect_x + logo.rect_width / 2;
+    down.m_y = logo.rect_y + logo.rect_height / 2;
+    down.m_leftDown = true;
+    mw->ProcessWindowEvent(down);
+    wxMouseEvent drag(wxEVT_MOTION);
+    drag.SetEventObject(mw);
+    drag.m_x = down.m_x + 1;
+    drag.m_y = down.m_y;
+    drag.m_leftDown = true;
+    mw->ProcessWindowEvent(drag);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], std::string("http://") + kest_web_host() + "/?zc");
+    EXPECT_NE(saved_plain_text().find("Opening the main Ormhold web page in your browser..."), std::string::npos);
+}
+
+TEST_F(main_window_gui, a_clicked_link_opens_on_the_next_tick) {
+    mw->main_display->handle_url_click("www.example.org/page");
+    EXPECT_TRUE(launched.empty());
+    wx_test_pump(100);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], "http://www.example.org/page");
+}
+
+TEST_F(main_window_gui, border_flash_alternates_black_and_white_for_twenty_ticks) {
+    kest_main_ansi_display* display = mw->main_display;
+    wxPoint edge = display->GetScreenPosition() + wxPoint(0, 60);
+    display->start_border_flash();
+    // The application's 20 ms tick drives these timers in the client; here the test is the tick.
+    auto border_at = [&](int dx) {
+        wx_test_pump(100);
+        wxImage image = screenshot();
+        return std::to_string(image.GetRed(edge.x + dx, edge.y)) + "," +
+               std::to_string(image.GetGreen(edge.x + dx, edge.y)) + "," +
+               std::to_string(image.GetBlue(edge.x + dx, edge.y));
+    };
+    kest_gui_timers().tick(200);
+    EXPECT_EQ(border_at(1), "0,0,0") << "first tick: inner border black, 2 wide";
+    kest_gui_timers().tick(200);
+    EXPECT_EQ(border_at(0), "255,255,255") << "second tick: white";
+    EXPECT_EQ(border_at(1), "255,255,255");
+    for (int i = 2; i < 19; ++i) kest_gui_timers().tick(200);
+    EXPECT_TRUE(display->border_flashing());
+    kest_gui_timers().tick(200);
+    EXPECT_FALSE(display->border_flashing());
+    // The normal border is back: grey inside, white outside while following.
+    display->scroll_to_end();
+    EXPECT_EQ(border_at(1), "128,128,128");
+}
+
+TEST_F(main_window_gui, shutdown_countdown_destroys_the_window) {
+    mw->system_shutdown_handler();
+    EXPECT_TRUE(mw->shutdown_countdown().running());
+    wx_test_pump(100);
+    EXPECT_NE(kest_main_window(), nullptr) << "still counting";
+    wx_test_pump(700);
+    EXPECT_EQ(kest_main_window(), nullptr) << "destroyed one tick before the end";
+    mw = nullptr;
+}
+
+}  // namespace
