@@ -1,6 +1,8 @@
 #include "server_options.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdlib>
 
 #ifndef ORMHOLD_DEVSERVER_KEYS_DIR
@@ -52,8 +54,14 @@ bool parse_server_options(const std::vector<std::string>& args, devserver_settin
             *help = true;
             return true;
         }
+        static const char* const known[] = {"--port", "--keys", "--data", "--script", "--record",
+                                            "--game-speed", "--tick-ms", "--handshake-timeout-ms"};
+        if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
+            *error = "unknown option '" + option + "'";
+            return false;
+        }
         if (i + 1 >= args.size()) {
-            *error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument '" + option + "'";
+            *error = option + " needs a value";
             return false;
         }
         const std::string& value = args[++i];
@@ -82,10 +90,7 @@ bool parse_server_options(const std::vector<std::string>& args, devserver_settin
         } else if (option == "--handshake-timeout-ms" && parse_number(value, 10, 3600000, &n)) {
             s->handshake_timeout_ms = n;
         } else {
-            *error = option.rfind("--", 0) == 0 && (option == "--game-speed" || option == "--tick-ms" ||
-                                                    option == "--handshake-timeout-ms")
-                         ? "bad value '" + value + "' for " + option
-                         : "unknown option '" + option + "'";
+            *error = "bad value '" + value + "' for " + option;
             return false;
         }
     }
