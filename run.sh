@@ -11,8 +11,24 @@ scripts/build.sh
 build_dir=${ORMHOLD_BUILD_DIR:-build}
 client="$PWD/$build_dir/src/app/ormhold"
 
+# The development game server on loopback, unless ORMHOLD_GAME_HOST names another server.
+if [ -z "${ORMHOLD_GAME_HOST:-}" ]; then
+  export ORMHOLD_GAME_HOST=127.0.0.1 ORMHOLD_GAME_PORT=${ORMHOLD_GAME_PORT:-3103}
+  devserver_out="$PWD/$build_dir/devserver-run.log"
+  "$PWD/$build_dir/tools/devserver/ormhold-devserver" --port "$ORMHOLD_GAME_HOST:$ORMHOLD_GAME_PORT" \
+    >"$devserver_out" 2>&1 &
+  devserver_pid=$!
+  trap 'kill "$devserver_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    grep -q "listening on" "$devserver_out" 2>/dev/null && break
+    kill -0 "$devserver_pid" 2>/dev/null || { echo "Development server did not start:"; cat "$devserver_out"; break; }
+    sleep 0.1
+  done
+fi
+
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$client" "$@"
+  "$client" "$@"
+  exit
 fi
 
 shot="$PWD/$build_dir/ormhold-screenshot.png"
