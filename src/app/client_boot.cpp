@@ -12,7 +12,7 @@
 #include "app/command_line.h"
 #include "app/embedded_images.h"
 #include "app/gl_probe.h"
-#include "app/placeholder_frame.h"
+#include "app/main_window.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
 #include "config/zconfig.h"
@@ -81,7 +81,7 @@ void start_main_loop() {
 }
 
 void create_main_window() {
-    auto* frame = new kest_placeholder_frame();
+    auto* frame = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
     frame->Show();
     wxTheApp->SetTopWindow(frame);
 }
