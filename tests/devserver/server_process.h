@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "message_codec.h"
+#include "net/main_loop.h"
 #include "net/server_rpc_socket.h"
 #include "net/socket_world.h"
 #include "net/tls_context.h"
@@ -101,20 +102,13 @@ public:
     int port = 0;
 };
 
-// Runs the socket world's passes (as the client's main loop does) until done() or the time runs out.
+// Runs the client's main loop until done() or the time runs out.
 template <class F>
 bool pump_until(F done, int timeout_ms = 10000) {
     auto start = std::chrono::steady_clock::now();
-    auto last_tick = start;
     for (;;) {
-        read_sockets();
-        process_sockets();
+        server_main_loop();
         auto now = std::chrono::steady_clock::now();
-        if (now - last_tick >= std::chrono::seconds(1)) {
-            tick_sockets();
-            last_tick = now;
-        }
-        write_sockets();
         if (done()) return true;
         if (now - start > std::chrono::milliseconds(timeout_ms)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -126,7 +120,8 @@ bool pump_until(F done, int timeout_ms = 10000) {
 class test_client {
 public:
     test_client() {
-        init_ssl();
+        static bool booted = server_main_startup(0, nullptr) == 1;
+        (void)booted;
         channel_ = kest_make_client_socket_channel();
         add<kest_client_rpc::text_block>("text_block");
         add<kest_client_rpc::generic_kv_event>("kvp");

@@ -203,6 +203,10 @@ TEST_F(world_test, others_see_arrivals_and_chat_reaches_everyone) {
         EXPECT_EQ(chats[0].text("sent_message"), "~Y[chat] ~WBob~O: hi ~~R all");
     }
 
+    // Channel messages are protobuf strings: bytes that are not UTF-8 become "?".
+    w.line(bob, "chat caf\xc3\xa9 \xff", now);
+    EXPECT_EQ(out.to(eve, "channelsend").back().text("sent_message"), "~Y[chat] ~WBob~O: caf\xc3\xa9 ?");
+
     // Typed semicolons are doubled, so a player cannot open a tag in someone else's text.
     w.line(bob, "say a;smap;x", now);
     EXPECT_NE(out.text_to(eve).find("Bob says 'a;;smap;;x'"), std::string::npos);

@@ -17,6 +17,10 @@ constexpr int32_t max_read_per_service = 262144;
 constexpr size_t max_buffered_output = 262144;
 constexpr int32_t channel_chunk = 31996;
 constexpr int64_t drain_limit_ms = 5000;
+// After the last byte has gone out the connection stays up this long (unless the
+// client closes first), so a client that stops reading at the close still gets
+// to handle the last messages.
+constexpr int64_t close_grace_ms = 300;
 
 // Hands a packet of one service to the owner as a devserver_message.
 template <class T>
@@ -215,7 +219,9 @@ void client_connection::pump(int64_t now_ms) {
     }
     if (state_ == state_draining) {
         if (drain_started_ms_ < 0) drain_started_ms_ = now_ms;
-        if (outgoing_.empty() && !channel_.tx_pending()) {
+        bool flushed = outgoing_.empty() && !channel_.tx_pending() && !interface_.tx_pending();
+        if (flushed && flushed_ms_ < 0) flushed_ms_ = now_ms;
+        if (flushed && now_ms - flushed_ms_ >= close_grace_ms) {
             kest_ssl_clear_errors();
             SSL_shutdown(ssl_);
             drop(close_reason_);

@@ -68,7 +68,7 @@ public:
     // Queues one message for the client; false when it cannot be encoded or the channel is not up.
     bool send(const devserver_message& message);
     void set_answer_pings(bool on) { answer_pings_ = on; }
-    // Sends what is queued, then ends the connection.
+    // Sends what is queued, then (after a short grace) ends the connection.
     void close_after_flush(const char* reason);
     bool established() const { return channel_.established(); }
     bool finished() const { return state_ == state_closed; }
@@ -103,6 +103,7 @@ private:
     bool reported_established_ = false;
     bool keepalive_failed_ = false;
     int64_t drain_started_ms_ = -1;  // -1 until the first pump after close_after_flush()
+    int64_t flushed_ms_ = -1;        // when everything queued had gone out while draining
     std::string outgoing_;          // bytes taken from the channel, not yet accepted by TLS
     std::string close_reason_;
     echo_tracker echo_;
