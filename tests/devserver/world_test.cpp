@@ -204,7 +204,7 @@ TEST_F(world_test, others_see_arrivals_and_chat_reaches_everyone) {
     }
 
     // Channel messages are protobuf strings: bytes that are not UTF-8 become "?".
-    w.line(bob, "chat caf\xc3\xa9 \xff", now);
+    w.line(bob, "chat caf\xc3\xa9 \xfe", now);
     EXPECT_EQ(out.to(eve, "channelsend").back().text("sent_message"), "~Y[chat] ~WBob~O: caf\xc3\xa9 ?");
 
     // Typed semicolons are doubled, so a player cannot open a tag in someone else's text.
