@@ -37,6 +37,8 @@ enum kest_key : int32_t {
     KEST_KEY_PAD_ENTER,
     KEST_KEY_F1,  // F1 .. F12 follow in order
     KEST_KEY_F12 = KEST_KEY_F1 + 11,
+    // Any other toolkit key: this base plus the toolkit's code.
+    KEST_KEY_OTHER_BASE = 0x20000,
 };
 
 struct kest_key_event {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/debug_log.h"
+
 void kest_editor_state::show(const std::wstring& shown) {
     text = shown;
     caret = selection_from = selection_to = end();
@@ -239,6 +241,12 @@ void kest_command_line_model::insert_text(const std::wstring& text, kest_editor_
     if (from == to) from = to = std::clamp<int64_t>(state.caret, 0, state.end());
     state.text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), text);
     state.place_caret(from + static_cast<int64_t>(text.size()));
+}
+
+void kest_command_line_model::manual_clipboard_paste(kest_editor_state& state) {
+    if (debug_level >= 2) debug_printf("kest_command_line_input::manual_clipboard_paste()\n");
+    std::wstring text;
+    if (clipboard_text(&text)) insert_text(text, state);
 }
 
 std::string kest_command_line_model::selected_text(const kest_editor_state& state) const {

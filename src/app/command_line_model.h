@@ -65,6 +65,8 @@ public:
     void erase_line(kest_editor_state& state);
     // Paste: replaces the selection or inserts at the caret (password mode: appends).
     void insert_text(const std::wstring& text, kest_editor_state& state);
+    // Control-V and the toolkit's paste: inserts the clipboard's text, if any.
+    void manual_clipboard_paste(kest_editor_state& state);
     // The selected text as UTF-8 for the clipboard; empty in password mode.
     std::string selected_text(const kest_editor_state& state) const;
 
@@ -83,6 +85,8 @@ protected:
     virtual int32_t send_line_hook(const std::string& line) { return 0; }
     virtual int32_t keypad_walk(int32_t code, bool repeat) { return 0; }
     virtual int32_t special_key(const kest_key_event& event, kest_editor_state& state) { return 0; }
+    // The clipboard's text; false when there is none.
+    virtual bool clipboard_text(std::wstring* text) { return false; }
 
 private:
     void browse(bool up, kest_editor_state& state);

@@ -12,6 +12,7 @@
 #include "app/embedded_images.h"
 #include "app/gui_timer.h"
 #include "app/kest_wx.h"
+#include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/shutdown_signals.h"
 #include "app/web_link.h"
@@ -67,6 +68,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     set_main_notice_queue(&notices_);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
+    input_window = new kest_input_window(this, "main input window");
     main_display = new kest_main_ansi_display(this, wxID_ANY, wxSize(size.GetWidth() / 2, size.GetHeight() / 2));
     main_display->SetName("main display");
     output_display = main_display;
@@ -437,7 +439,15 @@ void kest_mw::open_link_with_notice(const char* address, const char* notice) {
 
 // The input line and status bar join these once they exist.
 void kest_mw::paste_into_input() {
-    if (debug_level >= 2) debug_printf("kest_mw::paste_into_input() - no input window.\n");
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->editor()->manual_clipboard_paste();
+}
+
+void kest_mw::set_editor_keypad_walking(bool on) {
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->editor()->set_keypad_walking(on);
+}
+
+void kest_mw::set_editor_pushthrough(bool on) {
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->editor()->set_pushthrough(on);
 }
 
 void kest_mw::refresh_status_bar() {}

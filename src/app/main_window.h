@@ -112,8 +112,8 @@ public:
     void set_check(zconfig_check_item item, bool on) override;
     void set_radio(zconfig_radio_group group, int32_t value) override;
     void mark_layout_dirty() override { layout_dirty = true; }
-    void set_editor_keypad_walking(bool on) override {}
-    void set_editor_pushthrough(bool on) override {}
+    void set_editor_keypad_walking(bool on) override;
+    void set_editor_pushthrough(bool on) override;
     void set_tooltips_enabled(bool on) override;
     void set_compact_font(bool on) override;
     void set_url_hotlinking(bool on) override;

@@ -2,6 +2,7 @@
 
 #include <wx/menu.h>
 
+#include "app/input_window.h"
 #include "app/main_window.h"
 #include "app/web_link.h"
 #include "config/zconfig.h"
@@ -51,6 +52,12 @@ constexpr kest_mw_menu_item submenu_end(int32_t menu) { return {menu, kind::subm
 // --- handlers ---
 
 void save_logfile(kest_mw& mw, int32_t) { mw.save_logfile(); }
+void connect(kest_mw&, int32_t) { menu_connect(); }
+void disconnect(kest_mw&, int32_t) { menu_disconnect(); }
+void keyboard_help(kest_mw&, int32_t) { show_keyboard_help(); }
+void basic_commands(kest_mw&, int32_t) { show_ingame_help("help"); }
+void more_commands(kest_mw&, int32_t) { show_ingame_help("help me"); }
+void about(kest_mw&, int32_t) { show_version(); }
 void clear_scrollback(kest_mw& mw, int32_t) { mw.clear_scrollback(); }
 
 // Confirmations for a connected player join here with the session; without
@@ -151,8 +158,8 @@ const char* const kest_mw_menu_titles[kest_mw_menu_count] = {
 // Items without a handler belong to parts of the client not built yet; they
 // are listed so the menus are complete, and stay disabled.
 const kest_mw_menu_item kest_mw_menu_items[] = {
-    command(file_menu, "&Connect", nullptr, needs::connection),
-    command(file_menu, "&Disconnect", nullptr, needs::connection),
+    command(file_menu, "&Connect", connect, needs::input_window),
+    command(file_menu, "&Disconnect", disconnect, needs::input_window),
     separator(file_menu),
     command(file_menu, "&Save Logfile", save_logfile),
     separator(file_menu),
@@ -282,11 +289,11 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     separator(info_menu),
     command(info_menu, "Recent &Changes", open_web_page, needs::nothing, changes),
 
-    command(help_menu, "&Keyboard Shortcuts", nullptr, needs::input_window),
-    command(help_menu, "&Basic Commands", nullptr, needs::input_window),
-    command(help_menu, "&More Commands", nullptr, needs::input_window),
+    command(help_menu, "&Keyboard Shortcuts", keyboard_help, needs::input_window),
+    command(help_menu, "&Basic Commands", basic_commands, needs::input_window),
+    command(help_menu, "&More Commands", more_commands, needs::input_window),
     separator(help_menu),
-    command(help_menu, "&About", nullptr, needs::input_window),
+    command(help_menu, "&About", about, needs::input_window),
 };
 
 const int32_t kest_mw_menu_item_count = sizeof kest_mw_menu_items / sizeof kest_mw_menu_items[0];

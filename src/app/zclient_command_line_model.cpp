@@ -115,7 +115,7 @@ int32_t zclient_command_line_model::run_special_action(const kest_special_key_re
         host_.main_lock_scrolling();
         break;
     case action::paste:
-        paste(state);
+        manual_clipboard_paste(state);
         break;
     case action::input_smaller:
         config().set_input_height(std::max(config().get_input_height() - input_height_step, input_height_min));
@@ -187,10 +187,7 @@ void zclient_command_line_model::escape(kest_editor_state& state) {
     }
 }
 
-void zclient_command_line_model::paste(kest_editor_state& state) {
-    std::wstring text;
-    if (host_.get_clipboard(&text)) insert_text(text, state);
-}
+bool zclient_command_line_model::clipboard_text(std::wstring* text) { return host_.get_clipboard(text); }
 
 // Control + Shift + digit: quick switches of the panels.
 void zclient_command_line_model::toggle_feature(int32_t number) {

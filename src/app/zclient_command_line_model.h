@@ -27,13 +27,13 @@ protected:
     int32_t send_line_hook(const std::string& line) override;
     int32_t keypad_walk(int32_t code, bool repeat) override;
     int32_t special_key(const kest_key_event& event, kest_editor_state& state) override;
+    bool clipboard_text(std::wstring* text) override;
 
 private:
     void follow_main_display();
     void copy_or_break(kest_editor_state& state);
     void escape(kest_editor_state& state);
     void toggle_feature(int32_t number);
-    void paste(kest_editor_state& state);
 
     kest_command_host& host_;
     kest_command_dispatcher dispatcher_;

@@ -1,0 +1,97 @@
+#include "app/command_host_mw.h"
+
+#include <wx/string.h>
+
+#include "app/desktop.h"
+#include "app/input_window.h"
+#include "app/main_display.h"
+#include "app/main_window.h"
+#include "core/debug_log.h"
+
+kest_mw_command_host::kest_mw_command_host(kest_mw& main_window, kest_input_window& input_window)
+    : mw_(main_window), input_(input_window) {}
+
+void kest_mw_command_host::write_notice_text(const char* text) { mw_.write_notice_text(text); }
+void kest_mw_command_host::begin_notice() { mw_.begin_notice(); }
+void kest_mw_command_host::show_notice(const char* text) { mw_.show_notice(text); }
+void kest_mw_command_host::set_ansi_codes(int32_t first, int32_t second) { mw_.main_display->set_ansi_codes(first, second); }
+void kest_mw_command_host::reset_colors() { mw_.main_display->reset_colors(); }
+
+void kest_mw_command_host::refresh_main_display() {
+    mw_.main_display->update_scroll_bar_if_dirty();
+    mw_.main_display->refresh();
+}
+
+bool kest_mw_command_host::updates_suspended() { return mw_.main_display->updates_suspended(); }
+void kest_mw_command_host::suspend_updates() { mw_.main_display->suspend_updates(); }
+void kest_mw_command_host::resume_updates() { mw_.main_display->resume_updates(); }
+void kest_mw_command_host::set_line_wrap(bool on) { mw_.main_display->set_line_wrap(on); }
+
+void kest_mw_command_host::clear_main_display() {
+    mw_.main_display->clear_ansi_text();
+    refresh_main_display();
+}
+
+void kest_mw_command_host::debug_fill() { mw_.main_display->debug_fill(); }
+void kest_mw_command_host::color_flash(const char* arguments) { mw_.main_display->parse_colorflash(arguments); }
+bool kest_mw_command_host::main_following() { return mw_.main_display->is_following(); }
+void kest_mw_command_host::main_scroll_to_end() { mw_.main_display->scroll_to_end(); }
+void kest_mw_command_host::main_lock_scrolling() { mw_.main_display->lock_scrolling(); }
+void kest_mw_command_host::main_page_up() { mw_.main_display->page_up(); }
+void kest_mw_command_host::main_page_down() { mw_.main_display->page_down(); }
+void kest_mw_command_host::main_scroll_up_lines(int32_t lines) { mw_.main_display->scroll_up_lines(lines); }
+void kest_mw_command_host::main_scroll_down_lines(int32_t lines) { mw_.main_display->scroll_down_lines(lines); }
+bool kest_mw_command_host::main_has_selection() { return mw_.main_display->has_selection(); }
+void kest_mw_command_host::main_clear_selection() { mw_.main_display->clear_selection(); }
+
+// The channel window joins these once it exists; until then there are no tabs,
+// and a missing tab counts as following.
+void kest_mw_command_host::clear_channel_tabs() {}
+bool kest_mw_command_host::channel_following() { return true; }
+void kest_mw_command_host::channel_scroll_to_end() {}
+void kest_mw_command_host::channel_clear_selection() {}
+
+int32_t kest_mw_command_host::login_state() { return mw_.login_state; }
+
+// The session's tag handler has no entry for the tags the client commands pass
+// ("icons", "sound"); this is what it does with them.
+void kest_mw_command_host::process_tagged_data(const char* tag, const char*) {
+    if (debug_level >= 2) debug_printf("Warning in kest_mw::process_tagged_data(), no handler for tag '%s'.\n", tag);
+}
+
+void kest_mw_command_host::system_shutdown() { mw_.system_shutdown_handler(); }
+
+// Popup windows and the automap are not part of the client yet: these keys do nothing.
+void kest_mw_command_host::toggle_popup(int32_t) {}
+void kest_mw_command_host::step_automap_size(int32_t) {}
+
+void kest_mw_command_host::change_font_size(int32_t delta) { mw_.change_text_font_size(delta); }
+
+void kest_mw_command_host::layout_now() {
+    mw_.layout();
+    mw_.Refresh(true);
+    mw_.layout_dirty = false;
+}
+
+void kest_mw_command_host::flash(kest_flash_target target) {
+    switch (target) {
+    case kest_flash_target::main_display:
+        mw_.main_display->start_border_flash();
+        break;
+    case kest_flash_target::input_window:
+        input_.flash();
+        break;
+    default:
+        // The automap, buttons and vital bars flash once they exist; being shown is all they get now.
+        break;
+    }
+}
+
+void kest_mw_command_host::set_clipboard(const char* utf8) { set_clipboard_data(utf8); }
+
+bool kest_mw_command_host::get_clipboard(std::wstring* text) {
+    wxString clipboard;
+    if (!get_clipboard_data(clipboard)) return false;
+    *text = clipboard.ToStdWstring();
+    return true;
+}
