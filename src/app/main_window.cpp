@@ -90,6 +90,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
               ZConfig::radio_value(zconfig_radio_group::font_colours, config.get_font_colors_setting()));
 
     SetBackgroundColour(*wxBLACK);
+    input_window->SetFocus();
     logo_image_ = to_wx_bitmap_with_alpha(embedded_logo_image);
     logo_font_ = wxFont(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true);
     ::set_tooltips_enabled(config.get_button_tooltips() != 0);
