@@ -50,10 +50,13 @@ public:
     void flash(kest_flash_target target) override;
     void set_clipboard(const char* utf8) override;
     bool get_clipboard(std::wstring* text) override;
-    kest_session_commands& session() override { return no_session_; }
+    kest_session_commands& session() override { return session_ ? *session_ : no_session_; }
+    // The session layer, when the client has one (null: no session).
+    void attach_session(kest_session_commands* session) { session_ = session; }
 
 private:
     kest_mw& mw_;
     kest_input_window& input_;
     kest_no_session no_session_{*this};
+    kest_session_commands* session_ = nullptr;
 };

@@ -1,0 +1,143 @@
+// The input window inside a real main window on the virtual display, typed
+// at with xdotool: echo in the main display, history recall, keypad walking
+// held down, password mode as the session switches it on, and the frame
+// flash of the server's "input_window flash".
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/gui_timer.h"
+#include "app/input_window.h"
+#include "app/main_display.h"
+#include "app/main_window.h"
+#include "config/zconfig.h"
+#include "support/wx_test_init.h"
+
+namespace {
+
+// Runs a command (xdotool) on its own thread while this thread keeps the toolkit's events flowing.
+void run_while_pumping(const std::string& command) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        int ignored = system(command.c_str());
+        (void)ignored;
+        done = true;
+    });
+    while (!done) wx_test_pump(20);
+    worker.join();
+    wx_test_pump(200);
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class input_window_gui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+        ASSERT_TRUE(wx_test_init());
+        ZConfig::instance().use_default_preferences();
+        mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
+        mw->Show();
+        wx_test_pump(500);
+        input = kest_main_input_window();
+        ASSERT_NE(input, nullptr);
+        run_while_pumping("xdotool search --sync --onlyvisible --name '^Ormhold$' mousemove --window %1 300 300");
+    }
+    void TearDown() override {
+        if (mw) mw->Destroy();
+        wx_test_pump(100);
+    }
+
+    std::string display_text() const {
+        std::string text;
+        for (int32_t line = 0; line <= mw->main_display->last_line(); ++line) text += mw->main_display->line_text(line) + "\n";
+        return text;
+    }
+    std::string editor_text() const { return input->editor()->GetValue().utf8_string(); }
+
+    kest_mw* mw = nullptr;
+    kest_input_window* input = nullptr;
+};
+
+}  // namespace
+
+TEST_F(input_window_gui, typed_lines_are_echoed_remembered_and_recalled) {
+    run_while_pumping("xdotool type --delay 20 '//echo shown here' && xdotool key Return");
+    EXPECT_NE(display_text().find("\nshown here"), std::string::npos) << display_text();
+
+    run_while_pumping(
+        "xdotool type --delay 20 'say one' && xdotool key Return && xdotool type --delay 20 'say two' && xdotool key Return");
+    EXPECT_NE(display_text().find(">say one<"), std::string::npos) << "local echo is on by default";
+    EXPECT_EQ(editor_text(), "");
+
+    run_while_pumping("xdotool key Up Up");
+    EXPECT_EQ(editor_text(), "say one");
+    run_while_pumping("xdotool key Down");
+    EXPECT_EQ(editor_text(), "say two");
+    run_while_pumping("xdotool key Escape");
+    EXPECT_EQ(editor_text(), "") << "Escape erases the line";
+
+    const kest_history_list& history = input->editor()->model().history.current();
+    EXPECT_EQ(history.name(), "disconnected");
+    EXPECT_EQ(history.entry(2), L"say two");
+    EXPECT_EQ(history.entry(3), L"say one");
+    EXPECT_EQ(history.entry(5), L"connect");
+
+    // Held down for a second: auto-repeat must not walk again.
+    run_while_pumping("xdotool keydown KP_8 sleep 1 keyup KP_8");
+    EXPECT_EQ(count_of(display_text(), ">north<"), 1u) << display_text();
+}
+
+TEST_F(input_window_gui, a_password_line_is_masked_never_copied_echoed_or_remembered) {
+    kest_command_line_input* editor = input->editor();
+    select_history_list("connected");
+    editor->set_hidden_input(true);
+    std::string before = display_text();
+
+    run_while_pumping("xdotool type --delay 20 'hunter2'");
+    EXPECT_EQ(editor_text(), "*******");
+    // Neither the toolkit's select-all nor Shift+Home can select the line (a selection would
+    // also become the primary selection of the display server).
+    run_while_pumping("xdotool key ctrl+a shift+Home ctrl+c");
+    long from = -1, to = -2;
+    editor->GetSelection(&from, &to);
+    EXPECT_EQ(from, to) << "nothing selected";
+    EXPECT_EQ(editor_text(), "*******");
+
+    run_while_pumping("xdotool key Return");
+    EXPECT_EQ(editor_text(), "");
+    EXPECT_EQ(display_text(), before) << "a password line is not echoed";
+    EXPECT_EQ(editor->model().history.current().size(), 2) << "and not kept in history";
+
+    editor->set_hidden_input(false);
+    run_while_pumping("xdotool type --delay 20 'visible'");
+    EXPECT_EQ(editor_text(), "visible");
+}
+
+TEST_F(input_window_gui, input_window_flash_alternates_the_frame_then_restores_it) {
+    kest_bitmap& bitmap = input->bitmap();
+    auto corner = [&] {
+        input->render(bitmap);
+        return bitmap.GetPixel(0, 0);
+    };
+    kest_rgb normal = corner();
+    config_cmd_process("input_window flash");
+    kest_gui_timers().tick(200);
+    EXPECT_EQ(input->flash_state(), 1);
+    EXPECT_EQ(corner(), kest_rgb(255, 255, 255));
+    kest_gui_timers().tick(200);
+    EXPECT_EQ(input->flash_state(), 2);
+    EXPECT_EQ(corner(), kest_rgb(0, 0, 0));
+    for (int i = 2; i < kest_input_window::flash_firings - 1; ++i) kest_gui_timers().tick(200);
+    EXPECT_NE(input->flash_state(), 0) << "still flashing before the 20th firing";
+    kest_gui_timers().tick(200);
+    EXPECT_EQ(input->flash_state(), 0);
+    EXPECT_EQ(corner(), normal);
+}
