@@ -43,8 +43,6 @@ const error_text error_texts[] = {
     {-44, "is not connected"},
 };
 
-bool socket_stack_started = false;
-
 int64_t monotonic_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -103,10 +101,12 @@ bool kest_network_socket_error_is_retryable(int32_t code) {
 }
 
 bool check_socket_stack_startup() {
-    if (socket_stack_started) return true;
-    signal(SIGPIPE, SIG_IGN);
-    socket_stack_started = true;
-    return true;
+    // Once per process, safe from the updater and lookup threads as well.
+    static const bool started = [] {
+        signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    return started;
 }
 
 kest_network_socket::kest_network_socket() { check_socket_stack_startup(); }
