@@ -119,7 +119,11 @@ void kest_server_rpc_socket::read_data() {
         int32_t size = static_cast<int32_t>(sizeof buffer);
         if (size > space) size = space;
         if (size > max_read_per_iteration - total) size = max_read_per_iteration - total;
+        // A close found behind bytes already read in this pass waits until the
+        // channel has processed them, so the peer's last messages arrive.
+        hold_read_failures(total > 0);
         int32_t count = read_fd_raw(buffer, size);
+        hold_read_failures(false);
         if (count <= 0) return;
         channel_->receive_bytes(buffer, count);
         total += count;

@@ -1,5 +1,7 @@
 #include "net/server_socket_writeable.h"
 
+#include <cstdio>
+
 #include <arpa/inet.h>
 #include <cstring>
 
@@ -359,6 +361,14 @@ void kest_server_socket_writeable::transport_failed(const char* reason) {
     kest_string_buffer line;
     line.append_printf("kest_server_socket_writeable::transport_failed() - reason '%s'.", reason ? reason : "(null)");
     trace(line.text());
+    if (hold_read_failures_) {
+        if (!read_failure_held_) {
+            read_failure_held_ = true;
+            held_reason_is_null_ = reason == nullptr;
+            snprintf(held_reason_, sizeof held_reason_, "%s", reason ? reason : "");
+        }
+        return;
+    }
     if (in_close_notification_) {
         trace("kest_server_socket_writeable::transport_failed() - ignoring recursive close notification");
         return;
@@ -366,6 +376,12 @@ void kest_server_socket_writeable::transport_failed(const char* reason) {
     in_close_notification_ = true;
     do_transport_failed_close(reason);
     in_close_notification_ = false;
+}
+
+void kest_server_socket_writeable::finish_held_read_failure() {
+    if (!read_failure_held_) return;
+    read_failure_held_ = false;
+    transport_failed(held_reason_is_null_ ? nullptr : held_reason_);
 }
 
 void kest_server_socket_writeable::do_delayed_close(const char*) {

@@ -80,6 +80,10 @@ public:
     void check_connection();
     void close_delayed(const char* reason);
     void transport_failed(const char* reason);
+    // A close found while reading behind bytes that arrived in the same pass is
+    // held back until those bytes have been processed (process_sockets calls
+    // this after process()), so the peer's last messages are not lost.
+    void finish_held_read_failure();
 
     // The server name sent in the TLS handshake (SNI); null or a literal address sends none.
     void set_tls_host_name(const char* host);
@@ -94,6 +98,9 @@ protected:
     // One read: the byte count, or 0 when there is nothing now or the
     // connection has failed (then transport_failed() has run).
     int32_t read_fd_raw(uint8_t* buffer, int32_t size);
+    // While set, a read that finds the connection gone holds the failure back
+    // (see finish_held_read_failure) instead of closing at once.
+    void hold_read_failures(bool hold) { hold_read_failures_ = hold; }
 
 private:
     void make_ssl_capable();
@@ -111,6 +118,10 @@ private:
     int64_t bytes_written_ = 0;
     int32_t connection_state_ = idle;
     bool in_close_notification_ = false;
+    bool hold_read_failures_ = false;
+    bool read_failure_held_ = false;
+    bool held_reason_is_null_ = false;
+    char held_reason_[128] = {};
     kest_socket_buffer* requeued_ = nullptr;  // the one partly written buffer, finished before any other
     int32_t connect_error_ = 0;               // a connect failure seen at once, for check_connection()
     char tls_host_name_[256] = {};

@@ -132,6 +132,7 @@ void process_sockets() {
             writeable->check_connection();
         else
             writeable->process();
+        writeable->finish_held_read_failure();
     }
 }
 

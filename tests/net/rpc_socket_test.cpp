@@ -159,15 +159,21 @@ TEST_F(RpcSocket, PeerEndingTheTlsConnectionClosesTheSocketWithTheKindOfEnd) {
                               end_case{false, "transport:ssl close on read syscall"}}) {
         SCOPED_TRACE(c.event);
         record_ = std::make_shared<socket_record>();
+        std::atomic<bool> go{false};
         tls_server_thread server(cert(), [&](SSL* tls, int) {
+            while (!go) usleep(1000);
             SSL_write(tls, "bye", 3);
             if (c.close_notify) SSL_shutdown(tls);
         });
         connect_tls(server.port());
-        EXPECT_TRUE(run_until([&] { return record_->destroyed; }));
+        // The last bytes and the end arrive together, before the next read pass.
+        go = true;
         server.join();
+        EXPECT_TRUE(run_until([&] { return record_->destroyed; }));
         EXPECT_EQ(record_->received, "bye");
         EXPECT_EQ(record_->events.back(), c.event);
+        // The channel processed the last bytes before hearing of the end.
+        EXPECT_EQ(record_->processed_at_failure, 3u);
     }
 }
 

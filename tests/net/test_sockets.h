@@ -35,6 +35,8 @@ struct socket_record {
     bool disabled = false;
     int32_t space = 1 << 30;
     int processed = 0;
+    size_t processed_bytes = 0;        // how much of `received` the channel had processed
+    size_t processed_at_failure = 0;   // processed_bytes when the transport failed
     int ticks = 0;
     kest_socket_channel_listener* listener = nullptr;
     int32_t latency[4] = {0, 0, 0, 0};
@@ -108,7 +110,10 @@ public:
     int32_t take_outgoing(uint8_t* destination, int32_t max_length) override {
         return record_->take(destination, max_length);
     }
-    void process() override { ++record_->processed; }
+    void process() override {
+        ++record_->processed;
+        record_->processed_bytes = record_->received.size();
+    }
     void tick() override { ++record_->ticks; }
     const char* failure_string() override { return record_->failure.empty() ? nullptr : record_->failure.c_str(); }
     // Like the real channel interface: disabling it (the socket's own close) closes it too.
@@ -140,6 +145,7 @@ public:
     }
     void do_transport_failed_close(const char* reason) override {
         record_->events.push_back("transport:" + reason_text(reason));
+        record_->processed_at_failure = record_->processed_bytes;
         kest_server_rpc_socket::do_transport_failed_close(reason);
     }
     std::shared_ptr<socket_record> record() const { return record_; }
