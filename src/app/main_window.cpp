@@ -14,6 +14,8 @@
 #include "app/kest_wx.h"
 #include "app/input_window.h"
 #include "app/main_display.h"
+#include "app/command_host_mw.h"
+#include "app/session_window_mw.h"
 #include "app/shutdown_signals.h"
 #include "app/web_link.h"
 #include "config/zconfig.h"
@@ -109,11 +111,18 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     main_loop_timer_.Start(main_loop_period_ms, wxTIMER_CONTINUOUS);
     set_gui_timer_period(gui_tick_period_ms);
     save_timer_.Start(save_period_ms, wxTIMER_CONTINUOUS);
+
+    // Last, when every panel exists: the session, and the first connection at once.
+    session_ = std::make_unique<kest_mw_session>(*this);
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(session_.get());
+    session_->connect_to_server(0);
 }
 
 kest_mw::~kest_mw() {
     main_loop_timer_.Stop();
     save_timer_.Stop();
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(nullptr);
+    session_.reset();
     ZConfig::instance().attach_view(nullptr);
     set_main_notice_queue(nullptr);
     if (the_main_window == this) the_main_window = nullptr;

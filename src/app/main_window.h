@@ -26,6 +26,7 @@
 
 class kest_ansi_display;
 class kest_main_ansi_display;
+class kest_mw_session;
 
 // A frame that tells its subclass about every size change.
 class kest_frame : public wxFrame {
@@ -88,6 +89,9 @@ public:
 
     // Whether a component a menu item drives exists in this build.
     bool has_component(kest_mw_needs needs) const;
+
+    // The game session: the connection, and everything the server sends.
+    kest_mw_session* session() const { return session_.get(); }
 
     kest_main_ansi_display* main_display = nullptr;
     // Where received game text goes: the main display unless a popup took it over.
@@ -165,6 +169,7 @@ private:
     kest_mw_logo_placement logo_;
     wxBitmap logo_image_;
     wxFont logo_font_;
+    std::unique_ptr<kest_mw_session> session_;
 };
 
 // The one main window, or null before it is built and after it is destroyed.

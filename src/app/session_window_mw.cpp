@@ -1,0 +1,106 @@
+#include "app/session_window_mw.h"
+
+#include <cstring>
+
+#include <wx/utils.h>
+
+#include "app/input_window.h"
+#include "app/main_display.h"
+#include "app/main_window.h"
+#include "session/server_certificate_pin.h"
+
+kest_mw_session::kest_mw_session(kest_mw& main_window)
+    : mw_(main_window), game_(*this, *this, kest_server_pin_path()) {}
+
+kest_mw_session::~kest_mw_session() = default;
+
+kest_ansi_display* kest_mw_session::output_display() {
+    kest_ansi_display* target = output_.get();
+    return target ? target : mw_.main_display;
+}
+
+// ---- notices into the main display ----
+
+void kest_mw_session::begin_notice() { mw_.begin_notice(); }
+void kest_mw_session::write_notice_text(const char* text) { mw_.write_notice_text(text); }
+void kest_mw_session::show_notice(const char* text) { mw_.show_notice(text); }
+void kest_mw_session::set_ansi_codes(int32_t first, int32_t second) { mw_.main_display->set_ansi_codes(first, second); }
+void kest_mw_session::reset_colors() { mw_.main_display->reset_colors(); }
+
+void kest_mw_session::refresh_main_display() {
+    mw_.main_display->update_scroll_bar_if_dirty();
+    mw_.main_display->refresh();
+}
+
+void kest_mw_session::display_tilde_text_main(const char* text, int32_t length) {
+    mw_.main_display->display_tilde_text(text, length);
+}
+
+void kest_mw_session::color_flash(const char* arguments) { mw_.main_display->parse_colorflash(arguments); }
+
+// ---- received game text ----
+
+void kest_mw_session::clear_new_text_flags() {
+    mw_.main_display->clear_new_text();
+    if (kest_ansi_display* target = output_.get()) target->clear_new_text();
+}
+
+void kest_mw_session::write_output_text(const char* text, int32_t length) {
+    output_display()->xdisplay_ansi_text(text, length);
+}
+
+void kest_mw_session::repaint_new_text() {
+    kest_ansi_display* displays[] = {mw_.main_display, output_.get()};
+    for (kest_ansi_display* display : displays) {
+        if (!display || !display->new_text()) continue;
+        display->update_scroll_bar_if_dirty();
+        display->refresh();
+    }
+}
+
+// No popup windows exist in the client yet, so no name matches; the popup
+// manager answers here once it does.
+bool kest_mw_session::select_popup_output(const char*, bool) {
+    output_ = nullptr;
+    mw_.output_display = mw_.main_display;
+    return false;
+}
+
+void kest_mw_session::end_popup_output(bool undivert) {
+    kest_ansi_display* target = output_display();
+    target->update_scroll_bar_if_dirty();
+    target->refresh();
+    if (!undivert) {
+        target->show_last_line();
+    } else if (target != mw_.main_display) {
+        // Only a popup is ever diverted: it shows its new contents at the place the old ones were seen.
+        int32_t position = target->get_scroll_position();
+        target->resume_updates();
+        target->set_scroll_position(position);
+    }
+    output_ = nullptr;
+    mw_.output_display = mw_.main_display;
+}
+
+// ---- the rest of the window ----
+
+void kest_mw_session::select_history_list(const char* name) { ::select_history_list(name); }
+
+void kest_mw_session::set_hidden_input(bool on) {
+    if (kest_input_window* input = kest_main_input_window()) input->editor()->set_hidden_input(on);
+}
+
+void kest_mw_session::set_editor_pushthrough(bool on) { mw_.set_editor_pushthrough(on); }
+void kest_mw_session::set_title(const char* title) { mw_.SetTitle(wxString::FromUTF8(title)); }
+int32_t kest_mw_session::login_state() { return mw_.login_state; }
+void kest_mw_session::set_login_state(int32_t state) { mw_.login_state = state; }
+void kest_mw_session::mark_layout_dirty() { mw_.layout_dirty = true; }
+
+void kest_mw_session::layout_now() {
+    mw_.layout();
+    mw_.Refresh(true);
+    mw_.layout_dirty = false;
+}
+
+void kest_mw_session::config_cmd_process(const char* text) { ::config_cmd_process(text); }
+void kest_mw_session::beep() { wxBell(); }

@@ -1,0 +1,68 @@
+// The game session on the real main window: the session's window and panel
+// interfaces (session/session_window.h) implemented on kest_mw, and the
+// command line's session commands (session_commands.h) answered by the
+// session. kest_mw owns one and creates it when its panels exist.
+//
+// Panels that are not part of the client yet keep the logging defaults of
+// kest_session_panels; each panel overrides its operations here as it joins.
+#pragma once
+
+#include <type_traits>
+
+#include <wx/weakref.h>
+
+#include "app/session_commands.h"
+#include "session/game_session.h"
+#include "session/session_window.h"
+
+class kest_mw;
+class kest_ansi_display;
+
+class kest_mw_session : public kest_session_window, public kest_session_panels, public kest_session_commands {
+public:
+    explicit kest_mw_session(kest_mw& main_window);
+    ~kest_mw_session() override;
+
+    kest_game_session& game() { return game_; }
+    // Where received game text goes now: a popup window that took it, or the main display.
+    kest_ansi_display* output_display();
+
+    // kest_session_commands (the command line).
+    bool is_connected() override { return game_.is_connected(); }
+    void send_command(const char* text) override { game_.send_command(text); }
+    void connect_to_server(int32_t port) override { game_.connect_to_server(port); }
+    void disconnect_from_server(const char* reason) override { game_.disconnect_from_server(reason); }
+    void show_lag() override { game_.show_lag(); }
+
+    // kest_session_window.
+    void begin_notice() override;
+    void write_notice_text(const char* text) override;
+    void show_notice(const char* text) override;
+    void set_ansi_codes(int32_t first, int32_t second) override;
+    void reset_colors() override;
+    void refresh_main_display() override;
+    void display_tilde_text_main(const char* text, int32_t length) override;
+    void color_flash(const char* arguments) override;
+    void clear_new_text_flags() override;
+    void write_output_text(const char* text, int32_t length) override;
+    void repaint_new_text() override;
+    bool select_popup_output(const char* name, bool divert) override;
+    void end_popup_output(bool undivert) override;
+    void select_history_list(const char* name) override;
+    void set_hidden_input(bool on) override;
+    void set_editor_pushthrough(bool on) override;
+    void set_title(const char* title) override;
+    int32_t login_state() override;
+    void set_login_state(int32_t state) override;
+    void mark_layout_dirty() override;
+    void layout_now() override;
+    void config_cmd_process(const char* text) override;
+    void beep() override;
+
+private:
+    kest_mw& mw_;
+    // A weak reference: a popup window destroyed while it is the target sends
+    // output back to the main display instead of leaving a dangling pointer.
+    wxWeakRef<kest_ansi_display> output_;
+    kest_game_session game_;
+};

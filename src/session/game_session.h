@@ -1,0 +1,93 @@
+// The main window's game session: connecting and disconnecting, the
+// connection states shown in the main display, the lag report, and
+// everything the server pushes (game text through telnet_protocol_parser,
+// tags, key/value events and the panel messages of packet_handlers.h).
+//
+// The operations keep the names the main window gives them to the rest of
+// the client (connect_to_server, process_tagged_data, ...); the window itself
+// is reached through session_window.h. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "session/rpc_connection.h"
+#include "session/server_certificate_pin.h"
+#include "session/session_window.h"
+#include "session/telnet_protocol_parser.h"
+
+class kest_game_session : private kest_telnet_parser_client {
+public:
+    // The login states.
+    static constexpr int32_t not_logged_in = 0;
+    static constexpr int32_t creating_character = 1;
+    static constexpr int32_t logged_in = 2;
+    static constexpr int32_t logging_off = 3;
+
+    // Connection status codes of socket_update_start_connection_status.
+    static constexpr int32_t status_failed = 1;
+    static constexpr int32_t status_tls_up = 2;
+    static constexpr int32_t status_authenticated = 4;
+
+    // pin_path: the certificate pin file (kest_server_pin_path() in the client).
+    kest_game_session(kest_session_window& window, kest_session_panels& panels, std::string pin_path);
+    ~kest_game_session() override = default;
+
+    // --- connection (commands "connect", "//disconnect", "//lag") ---
+    // Port 0 or less: the configured game port. While an attempt is still
+    // running only a notice says so.
+    void connect_to_server(int32_t port);
+    // Closes a connection or a running attempt (the disconnected display follows
+    // when the socket reports its close); with neither, shows it at once.
+    void disconnect_from_server(const char* reason);
+    void send_command(const char* text) { connection_.send_command(text); }
+    bool is_connected() const { return connection_.is_connected(); }
+    // The //lag report.
+    void show_lag();
+
+    // --- what the socket reports ---
+    void socket_update_start_connection_status(rpc_connection& holder, int32_t code);
+    // Every panel back to the disconnected state, with the reason and how to log in again.
+    void show_disconnected(const char* reason);
+    // A successful keepalive round trip: the status bar's ping figure.
+    void forward_ping(int32_t observed_ms) { panels_.set_ping(observed_ms); }
+    // Registers the handlers of every service the server sends (packet_handlers.h).
+    void register_packet_handlers(rpc_socket& socket);
+
+    // --- what the server sends ---
+    void process_tagged_rx_text(const uint8_t* bytes, int32_t length) {
+        parser_.process_tagged_rx_text(bytes, length);
+    }
+    // A complete tag from the game text; length in bytes.
+    void process_tagged_data(const char* tag, const char* data, int32_t length);
+    // A "kvp" event; value null when empty.
+    void process_rx_kv_pair(const char* key, const char* value, int32_t number);
+
+    kest_session_window& window() { return window_; }
+    kest_session_panels& panels() { return panels_; }
+    rpc_connection& connection() { return connection_; }
+    kest_server_certificate_pins& certificate_pins() { return pins_; }
+
+private:
+    void parser_batch_begin() override { window_.clear_new_text_flags(); }
+    void parser_text(const char* text, int32_t length) override { window_.write_output_text(text, length); }
+    void parser_tag(const char* name, const char* data, int32_t length) override {
+        process_tagged_data(name, data, length);
+    }
+    void parser_echo(bool visible) override { window_.set_hidden_input(!visible); }
+    void parser_bell() override { window_.beep(); }
+    void parser_batch_end() override { window_.repaint_new_text(); }
+
+    void write_disconnected_text(const char* reason);
+    void process_login(const char* value);
+    void process_dirs(const char* value, int32_t mask);
+    void process_event(const char* value);
+    void select_popup_output(const char* name, bool divert);
+
+    kest_session_window& window_;
+    kest_session_panels& panels_;
+    kest_server_certificate_pins pins_;
+    telnet_protocol_parser parser_{*this};
+    // Last: its destructor closes a socket that still reports to this session.
+    rpc_connection connection_{*this};
+};
