@@ -15,7 +15,7 @@ endfunction()
 # ormhold_test(<name> SOURCES ... DEPENDS ... [GUI])
 # One GoogleTest executable; its cases are registered with ctest one by one,
 # each run in its own process. GUI tests get the label "gui" (test.sh runs
-# ctest under xvfb-run, so they have a display).
+# ctest under xvfb-run, so they have a display) and never run side by side.
 function(ormhold_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -24,10 +24,14 @@ function(ormhold_test name)
   target_compile_definitions(${name} PRIVATE
     ORMHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORMHOLD_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(labels unit)
+  set(gui_lock "")
   if(ARG_GUI)
     set(labels gui)
+    # One virtual display is shared by every GUI test and some of them read
+    # the whole screen or type into the focused window: run them one at a time.
+    set(gui_lock RESOURCE_LOCK x_display)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_lock} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # ormhold_tests_in_folder(<subsystem> DEPENDS ...)

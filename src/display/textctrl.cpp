@@ -1,5 +1,7 @@
 #include "display/textctrl.h"
 
+#include <algorithm>
+
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
