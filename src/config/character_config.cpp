@@ -81,18 +81,6 @@ int32_t character_config::* const flag_fields[] = {
     &character_config::channel_window_dupe,    &character_config::colorflash_enable,
 };
 
-void write_leaf(kest_xml_writer& writer, const char* tag, const char* value) {
-    writer.write_tag(tag, false);
-    writer.write_string(value);
-    writer.end_tag(nullptr, false);
-}
-
-void write_leaf(kest_xml_writer& writer, const char* tag, int32_t value) {
-    char number[16];
-    snprintf(number, sizeof(number), "%d", value);
-    write_leaf(writer, tag, number);
-}
-
 // Reads one number element; true with value set when it was a number.
 bool read_number(kest_xml_reader& reader, int32_t& value) { return reader.read_data(&value); }
 
@@ -209,18 +197,18 @@ void character_config::write_config_xml(kest_xml_writer& writer) const {
     writer.write_tag("single_config", true);
     for (const config_field& field : config_fields) {
         if (field.text)
-            write_leaf(writer, field.tag, (this->*field.text).c_str());
+            writer.write_leaf(field.tag, (this->*field.text).c_str());
         else
-            write_leaf(writer, field.tag, this->*field.number);
+            writer.write_leaf(field.tag, this->*field.number);
     }
     writer.write_tag("popup_window_list", true);
     for (const popup_geometry& popup : popup_windows) {
         writer.write_tag("single_popup_window", true);
-        write_leaf(writer, "name", popup.name.c_str());
-        write_leaf(writer, "x", popup.x);
-        write_leaf(writer, "y", popup.y);
-        write_leaf(writer, "width", popup.width);
-        write_leaf(writer, "height", popup.height);
+        writer.write_leaf("name", popup.name.c_str());
+        writer.write_leaf("x", popup.x);
+        writer.write_leaf("y", popup.y);
+        writer.write_leaf("width", popup.width);
+        writer.write_leaf("height", popup.height);
         writer.end_tag(nullptr, true);
     }
     writer.end_tag(nullptr, true);

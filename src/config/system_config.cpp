@@ -26,18 +26,6 @@ std::string cut(const char* text, size_t limit) {
     return s;
 }
 
-void write_leaf(kest_xml_writer& writer, const char* tag, const char* value) {
-    writer.write_tag(tag, false);
-    writer.write_string(value);
-    writer.end_tag(nullptr, false);
-}
-
-void write_leaf(kest_xml_writer& writer, const char* tag, int32_t value) {
-    char number[16];
-    snprintf(number, sizeof(number), "%d", value);
-    write_leaf(writer, tag, number);
-}
-
 // An opening tag inside the current element; false when it (or the input) ended.
 bool next_child_tag(kest_xml_reader& reader, char* tag, int size) {
     for (;;) {
@@ -160,11 +148,11 @@ bool kest_client_system_config::save_system_config_file() {
     report("kest_client_system_config::save_system_config_file() - writing config file '" + path + "'",
            KEST_NOTIFY_INFO);
     writer.write_tag("system_config_list", true);
-    write_leaf(writer, "uuid", uuid.c_str());
-    write_leaf(writer, "uuid_create_time", uuid_create_time);
-    if (!curr_config.empty()) write_leaf(writer, "curr_config", curr_config.c_str());
-    write_leaf(writer, "system_audio_enable", system_audio_enable);
-    write_leaf(writer, "system_music_enable", system_music_enable);
+    writer.write_leaf("uuid", uuid.c_str());
+    writer.write_leaf("uuid_create_time", uuid_create_time);
+    if (!curr_config.empty()) writer.write_leaf("curr_config", curr_config.c_str());
+    writer.write_leaf("system_audio_enable", system_audio_enable);
+    writer.write_leaf("system_music_enable", system_music_enable);
     writer.end_tag(nullptr, true);
     writer.write_newline();
     if (!out.commit(!writer.write_failed())) {

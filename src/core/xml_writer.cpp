@@ -91,3 +91,15 @@ void kest_xml_file_writer::write(const char* text) {
     size_t length = strlen(text);
     if (fwrite(text, 1, length, file_) != length) failed_ = true;
 }
+
+void kest_xml_writer::write_leaf(const char* tag, const char* value) {
+    write_tag(tag, false);
+    write_string(value);
+    end_tag(nullptr, false);
+}
+
+void kest_xml_writer::write_leaf(const char* tag, int32_t value) {
+    char number[16];
+    snprintf(number, sizeof number, "%d", value);
+    write_leaf(tag, number);
+}

@@ -30,6 +30,9 @@ public:
     // Closes the innermost element. A differing expected name is logged but the
     // open element is still closed; with nothing open "_BOGUS_ENDING_TAG_" is written.
     void end_tag(const char* expected, bool indent);
+    // One indented line "<tag>value</tag>".
+    void write_leaf(const char* tag, const char* value);
+    void write_leaf(const char* tag, int32_t value);
 
 protected:
     int32_t depth = 0;  // open elements; signed so an extra end_tag shows as negative
