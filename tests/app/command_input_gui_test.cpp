@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/private_x_display.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -62,7 +64,8 @@ void type_line(const std::string& text) {
 }  // namespace
 
 TEST(command_input, typed_commands_history_recall_and_quit_in_the_real_client) {
-    ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+    private_x_display display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     fs::path home = fs::path(::testing::TempDir()) / ("ormhold_input_" + std::to_string(getpid()));
     fs::remove_all(home);
     fs::create_directories(home / "cfg");

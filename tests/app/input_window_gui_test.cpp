@@ -13,6 +13,7 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/private_x_display.h"
 #include "config/zconfig.h"
 #include "support/wx_test_init.h"
 
@@ -40,7 +41,9 @@ size_t count_of(const std::string& text, const std::string& part) {
 class input_window_gui : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+        // Each test runs in its own process; the toolkit opens this display and keeps it until the process ends.
+        static private_x_display display(true);
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
         ASSERT_TRUE(wx_test_init());
         ZConfig::instance().use_default_preferences();
         mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
