@@ -47,6 +47,7 @@ int32_t rpc_socket::rpc_channel_connected_callback(kest_server_rpc_socket* socke
         return 0;
     }
     if (debug_level >= 1) debug_printf("Client got server username '%s'\n", peer_name ? peer_name : "");
+    self->authenticated_ = true;
     if (self->session_ && self->holder_) {
         self->session_->socket_update_start_connection_status(*self->holder_, kest_game_session::status_authenticated);
         self->session_->register_packet_handlers(*self);
@@ -84,6 +85,7 @@ bool rpc_socket::certificate_accepted() {
 }
 
 void rpc_socket::start_connection_failed(const char* reason) {
+    failure_reported_ = true;
     if (session_ && holder_) session_->socket_update_start_connection_status(*holder_, kest_game_session::status_failed);
     transport_failed(nullptr);
 }
@@ -120,6 +122,12 @@ void rpc_socket::do_transport_failed_close(const char* reason) {
 void rpc_socket::report_close() {
     rpc_connection* holder = holder_;
     if (!holder) return;
+    // A server that hangs up during the negotiation or the handshake refused
+    // the client: that is a failed attempt, not the end of a game.
+    if (!authenticated_ && !failure_reported_ && disconnect_reason_.empty() && session_) {
+        failure_reported_ = true;
+        session_->socket_update_start_connection_status(*holder, kest_game_session::status_failed);
+    }
     holder_ = nullptr;
     std::string reason;
     reason.swap(disconnect_reason_);

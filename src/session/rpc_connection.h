@@ -56,6 +56,9 @@ private:
     kest_rpc_socket_channel* rpc_channel_;
     std::string pin_key_;
     int32_t keepalive_failures_ = 0;
+    // Whether status 4 or status 1 has been reported for this attempt.
+    bool authenticated_ = false;
+    bool failure_reported_ = false;
     // The text the disconnect display shows instead of "Connection to server closed.", or empty.
     std::string disconnect_reason_;
 };
