@@ -79,6 +79,9 @@ TEST(command_input, typed_commands_history_recall_and_quit_in_the_real_client) {
         unsetenv("APPDATA");
         unsetenv("USERPROFILE");
         setenv("XDG_CONFIG_HOME", (home / "cfg").c_str(), 1);
+        // The connection the client starts by itself is refused at once on loopback.
+        setenv("ORMHOLD_GAME_HOST", "127.0.0.1", 1);
+        setenv("ORMHOLD_GAME_PORT", "1", 1);
         chdir(home.c_str());
         freopen((home / "stdout.txt").c_str(), "w", stdout);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));

@@ -44,11 +44,15 @@ protected:
         // Each test runs in its own process; the toolkit opens this display and keeps it until the process ends.
         static private_x_display display(true);
         ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        // The main window connects at once; on loopback that is refused at once.
+        setenv("ORMHOLD_GAME_HOST", "127.0.0.1", 1);
+        setenv("ORMHOLD_GAME_PORT", "1", 1);
         ASSERT_TRUE(wx_test_init());
         ZConfig::instance().use_default_preferences();
         mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
         mw->Show();
-        wx_test_pump(500);
+        // Long enough for the refused connection to be reported, so no notice arrives mid-test.
+        wx_test_pump(1500);
         input = kest_main_input_window();
         ASSERT_NE(input, nullptr);
         run_while_pumping("xdotool search --sync --onlyvisible --name '^Ormhold$' mousemove --window %1 300 300");
