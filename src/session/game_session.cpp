@@ -99,6 +99,7 @@ void kest_game_session::write_disconnected_text(const char* reason) {
 }
 
 void kest_game_session::show_disconnected(const char* reason) {
+    if (debug_level >= 2) debug_printf("kest_mw::show_disconnected() - reason '%s'\n", reason ? reason : "");
     window_.select_history_list("disconnected");
     window_.set_login_state(not_logged_in);
     window_.set_editor_pushthrough(false);

@@ -1,0 +1,233 @@
+// The real client against the real development server, as a player uses it
+// under Xvfb: it connects and authenticates at start-up (the server's first
+// message from it is the version information), the player types a new
+// character's name and password (the password never shows), coloured game
+// text appears, a typed command reaches the server as its line, "quit" makes
+// the server hang up and the disconnected display appears, "connect"
+// connects again, and after //quit the character's configuration file and
+// the certificate pin are on disk.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devserver/server_process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The whole screen as 8-bit RGB, read as a person's screenshot would be.
+struct screen_shot {
+    int width = 0, height = 0;
+    std::string rgb;
+
+    static screen_shot take() {
+        screen_shot shot;
+        std::string size = run_command("xdotool getdisplaygeometry");
+        if (sscanf(size.c_str(), "%d %d", &shot.width, &shot.height) != 2) return shot;
+        std::string path = "/tmp/ormhold_session_shot_" + std::to_string(getpid()) + ".rgb";
+        if (system(("import -window root -depth 8 rgb:" + path).c_str()) == 0) shot.rgb = read_whole_file(path);
+        unlink(path.c_str());
+        return shot;
+    }
+    bool ok() const { return width > 0 && rgb.size() == static_cast<size_t>(width) * height * 3; }
+    const unsigned char* at(int x, int y) const {
+        return reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<size_t>(y) * width + x) * 3;
+    }
+    // Pixels within 3 of the colour in every channel.
+    int count_near(int r, int g, int b) const {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = at(x, y);
+                if (abs(p[0] - r) <= 3 && abs(p[1] - g) <= 3 && abs(p[2] - b) <= 3) ++n;
+            }
+        return n;
+    }
+    // Pixels that differ from before and are now of the colour.
+    int changed_to(const screen_shot& before, int r, int g, int b) const {
+        int n = 0;
+        if (!ok() || !before.ok() || before.width != width) return -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = at(x, y);
+                const unsigned char* q = before.at(x, y);
+                if ((p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) && abs(p[0] - r) <= 3 && abs(p[1] - g) <= 3 &&
+                    abs(p[2] - b) <= 3)
+                    ++n;
+            }
+        return n;
+    }
+};
+
+void type_text(const std::string& text) {
+    run_command("xdotool type --delay 25 '" + text + "'");
+    std::this_thread::sleep_for(300ms);
+}
+
+void press_return() {
+    run_command("xdotool key Return");
+    std::this_thread::sleep_for(700ms);
+}
+
+}  // namespace
+
+TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_client) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_play_" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home / "cfg");
+    fs::path config_dir = home / "cfg" / "Ormhold";
+    std::string record = (home / "record.jsonl").string();
+    server_process server({"--record", record});
+    ASSERT_GT(server.port, 0) << server.log();
+    auto record_text = [&] { return read_whole_file(record); };
+
+    std::string binary = std::string(ORMHOLD_BINARY_DIR) + "/src/app/ormhold";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("APPDATA");
+        unsetenv("USERPROFILE");
+        setenv("XDG_CONFIG_HOME", (home / "cfg").c_str(), 1);
+        setenv("ORMHOLD_GAME_HOST", "127.0.0.1", 1);
+        setenv("ORMHOLD_GAME_PORT", std::to_string(server.port).c_str(), 1);
+        chdir(home.c_str());
+        freopen((home / "stdout.txt").c_str(), "w", stdout);
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    // Connected and authenticated at start-up: the server's first message is the version information.
+    bool connected = wait_for([&] { return !record_text().empty(); }, 30s);
+    std::string window = run_command("xdotool search --onlyvisible --name '^Ormhold' 2>/dev/null");
+    window = window.substr(0, window.find('\n'));
+    std::string first = record_text().substr(0, record_text().find('\n'));
+
+    screen_shot before_password, with_password, before_command, with_command, playing;
+    std::string title_in_game, title_after_quit;
+    if (connected && !window.empty()) {
+        run_command("xdotool mousemove --window " + window + " 300 300");
+        std::this_thread::sleep_for(300ms);
+        type_text("//debuglevel 2");
+        press_return();
+
+        type_text("Zed");
+        press_return();  // a new character: the server asks for a password with echo off
+        before_password = screen_shot::take();
+        type_text("secret1");
+        with_password = screen_shot::take();
+        press_return();
+        type_text("secret1");
+        press_return();
+        wait_for([&] { return !run_command("xdotool search --name '^Ormhold - Player Zed$'").empty(); }, 10s);
+        title_in_game = run_command("xdotool getwindowname " + window);
+
+        before_command = screen_shot::take();
+        type_text("look");
+        with_command = screen_shot::take();
+        press_return();
+        wait_for([&] { return record_text().find("\"text\":\"look\\n\"") != std::string::npos; }, 10s);
+        std::this_thread::sleep_for(500ms);
+        playing = screen_shot::take();
+
+        type_text("quit");  // the world says goodbye and hangs up
+        press_return();
+        wait_for([&] { return run_command("xdotool getwindowname " + window) == "Ormhold\n"; }, 10s);
+        title_after_quit = run_command("xdotool getwindowname " + window);
+
+        type_text("connect");
+        press_return();
+        wait_for([&] { return count_of(record_text(), "\"service\":\"versioninfo\"") >= 2; }, 15s);
+        type_text("//quit");
+        press_return();
+    }
+
+    int status = 0;
+    bool ended = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    std::string log = read_whole_file((config_dir / "zclient_log.txt").string());
+    std::string recorded = record_text();
+
+    ASSERT_TRUE(connected) << "the server heard nothing from the client\n" << server.log();
+    ASSERT_FALSE(window.empty()) << "no visible window titled Ormhold";
+    EXPECT_NE(first.find("\"connection\":1,\"service\":\"versioninfo\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"client_version\":\"1.105-w32-rc1\""), std::string::npos) << first;
+
+    // The password went to the server (hidden while echo was off) and was drawn only as a grey mask.
+    EXPECT_EQ(count_of(recorded, "\"hidden\":true"), 2u) << recorded;
+    EXPECT_EQ(title_in_game, "Ormhold - Player Zed\n") << "logged in with the typed password";
+    EXPECT_GT(with_password.changed_to(before_password, 96, 96, 96), 7) << "the mask is drawn";
+    EXPECT_EQ(with_password.changed_to(before_password, 255, 255, 255), 0) << "no typed character shows";
+    EXPECT_GT(with_command.changed_to(before_command, 255, 255, 255), 7) << "an ordinary line shows as typed";
+
+    // ANSI colours of the game text (glyph pixels at full ink): the yellow
+    // banner, the cyan room name (shown twice), the green exits and prompts.
+    ASSERT_TRUE(playing.ok());
+    EXPECT_GT(playing.count_near(0xff, 0xff, 0x55), 7) << "bright yellow";
+    EXPECT_GT(playing.count_near(0x40, 0xff, 0xff), 15) << "bright cyan";
+    EXPECT_GT(playing.count_near(0x00, 0xaa, 0x00), 50) << "green";
+
+    // The typed command arrived as its line; the server's hang-up gave the disconnected display.
+    EXPECT_NE(recorded.find("\"connection\":1,\"service\":\"text_block\",\"message_type\":\"packet\","
+                            "\"proto_name\":\"kest_client_rpc.text_block\",\"fields\":{\"text\":\"look\\n\"}"),
+              std::string::npos)
+        << recorded;
+    EXPECT_EQ(title_after_quit, "Ormhold\n");
+    EXPECT_NE(log.find("kest_mw::show_disconnected() - reason 'Connection to server closed.\n'"), std::string::npos)
+        << log;
+    // "connect" connected again.
+    EXPECT_NE(recorded.find("\"connection\":2,\"service\":\"versioninfo\""), std::string::npos) << recorded;
+    size_t disconnected = log.find("kest_mw::show_disconnected() - reason 'Connection to server closed.\n'");
+    EXPECT_NE(log.find("got status 4.", disconnected == std::string::npos ? 0 : disconnected), std::string::npos)
+        << "authenticated again after the disconnect\n" << log;
+
+    EXPECT_TRUE(ended) << "//quit did not end the client";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::string character = read_whole_file((config_dir / "char_configs" / "Zed.cfg").string());
+    EXPECT_NE(character.find("Zed"), std::string::npos) << "the character's configuration file under its name";
+    std::string pins = read_whole_file((config_dir / "server_certificates.txt").string());
+    EXPECT_EQ(pins.rfind("127.0.0.1:" + std::to_string(server.port) + " ", 0), 0u) << pins;
+    fs::remove_all(home);
+}
