@@ -74,6 +74,10 @@ void limit_address_space_to_current_plus(size_t extra) {
 }  // namespace
 
 TEST(bulk_pool_death, falls_back_to_one_object_then_exits_when_memory_runs_out) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory takes far more address space than any limit set here.
+    GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
+#endif
     // The child must share this process's open log file, so it is forked, not re-run.
     GTEST_FLAG_SET(death_test_style, "fast");
     log_capture log;
