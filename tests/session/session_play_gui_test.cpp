@@ -154,7 +154,11 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         press_return();  // a new character: the server asks for a password with echo off
         before_password = screen_shot::take();
         type_text("secret1");
-        with_password = screen_shot::take();
+        // Once the mask is painted, whatever the line shows is on screen.
+        wait_for([&] {
+            with_password = screen_shot::take();
+            return with_password.changed_to(before_password, 96, 96, 96) > 7;
+        }, 3s);
         press_return();
         type_text("secret1");
         press_return();
@@ -163,7 +167,10 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
 
         before_command = screen_shot::take();
         type_text("look");
-        with_command = screen_shot::take();
+        wait_for([&] {
+            with_command = screen_shot::take();
+            return with_command.changed_to(before_command, 255, 255, 255) > 7;
+        }, 3s);
         press_return();
         wait_for([&] { return record_text().find("\"text\":\"look\\n\"") != std::string::npos; }, 10s);
         std::this_thread::sleep_for(500ms);
