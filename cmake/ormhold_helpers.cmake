@@ -31,7 +31,12 @@ function(ormhold_test name)
     # the whole screen or type into the focused window: run them one at a time.
     set(gui_lock RESOURCE_LOCK x_display)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_lock} DISCOVERY_TIMEOUT 60)
+  # No test reaches a game server beyond loopback: the client's start-up
+  # connection goes to a loopback port where nothing listens, unless a test
+  # names its own server. (One variable per property: the discovery drops lists.)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_lock}
+    ENVIRONMENT "ORMHOLD_GAME_HOST=127.0.0.1" ENVIRONMENT_MODIFICATION "ORMHOLD_GAME_PORT=set:9"
+    DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # ormhold_tests_in_folder(<subsystem> DEPENDS ...)
