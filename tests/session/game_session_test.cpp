@@ -317,15 +317,32 @@ TEST_F(game_session_test, the_certificate_is_pinned_on_first_use_and_a_changed_o
     EXPECT_EQ(session->certificate_pins().stored(key), std::string(64, '0')) << "the pin is not overwritten";
 }
 
-TEST_F(game_session_test, lag_report_without_a_connection_and_before_the_first_ping) {
+TEST_F(game_session_test, lag_report_without_a_connection_before_and_after_the_first_ping) {
     session->show_lag();
     EXPECT_EQ(window.display, "\nSorry, you're not connected to any server.\n");
-    auto server = scripted_server("wait_message versioninfo\ntext \"in\\n\"\nsleep 20000\n");
+    auto server = scripted_server("wait_message versioninfo\ntext \"in\\n\"\nsleep 120000\n");
     session->connect_to_server(0);
     ASSERT_TRUE(wait_display("in\n"));
     window.display.clear();
     session->show_lag();
     EXPECT_EQ(window.display, "\nSorry, connection latency data not yet available.\n");
+
+    // The first ping goes out 30 seconds after the socket was made.
+    int32_t observed = 0, observed_average = 0, peer = 0, peer_average = 0;
+    auto pinged = [&] {
+        for (const std::string& call : window.calls)
+            if (call.rfind("ping ", 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(pump_until(pinged, 45000)) << "the status bar gets the ping figure";
+    ASSERT_TRUE(session->connection().get_latency(&observed, &observed_average, &peer, &peer_average));
+    window.display.clear();
+    session->show_lag();
+    char expected[200];
+    snprintf(expected, sizeof expected,
+             "\nObserved latency: %7d ms     Recent average: %7d ms\nPeer latency:     %7d ms     Recent average: %7d ms\n",
+             observed, observed_average, peer, peer_average);
+    EXPECT_EQ(window.display, expected);
 }
 
 }  // namespace
