@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -61,10 +62,11 @@ void register_png_handler() {
 void read_command_line() {
     wxApp* app = wxTheApp;
     int argc = app->argc;
-    std::vector<wxScopedCharBuffer> utf8;
+    // Copied out at once: utf8_str() may only point into the temporary string's own conversion.
+    std::vector<std::string> utf8;
     std::vector<const char*> argv;
-    for (int i = 0; i < argc; ++i) utf8.push_back(app->argv[i].utf8_str());
-    for (const wxScopedCharBuffer& arg : utf8) argv.push_back(arg.data());
+    for (int i = 0; i < argc; ++i) utf8.push_back(app->argv[i].utf8_string());
+    for (const std::string& arg : utf8) argv.push_back(arg.c_str());
     parse_command_line(argc, argv.data());
 }
 
