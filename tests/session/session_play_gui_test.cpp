@@ -8,51 +8,20 @@
 // the certificate pin are on disk.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "devserver/server_process.h"
+#include "support/client_process.h"
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace client_test;
 
 namespace {
-
-std::string run_command(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // The whole screen as 8-bit RGB, read as a person's screenshot would be.
 struct screen_shot {
@@ -114,27 +83,16 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
     fs::path home = fs::path(::testing::TempDir()) / ("ormhold_play_" + std::to_string(getpid()));
     fs::remove_all(home);
-    fs::create_directories(home / "cfg");
-    fs::path config_dir = home / "cfg" / "Ormhold";
-    std::string record = (home / "record.jsonl").string();
+    fs::create_directories(home);
+    std::string record = (home / "record.jsonl").string();  // the server's, beside the client's home
     server_process server({"--record", record});
     ASSERT_GT(server.port, 0) << server.log();
     auto record_text = [&] { return read_whole_file(record); };
 
-    std::string binary = std::string(ORMHOLD_BINARY_DIR) + "/src/app/ormhold";
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        unsetenv("APPDATA");
-        unsetenv("USERPROFILE");
-        setenv("XDG_CONFIG_HOME", (home / "cfg").c_str(), 1);
-        setenv("ORMHOLD_GAME_HOST", "127.0.0.1", 1);
-        setenv("ORMHOLD_GAME_PORT", std::to_string(server.port).c_str(), 1);
-        chdir(home.c_str());
-        freopen((home / "stdout.txt").c_str(), "w", stdout);
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    client_process client(home / "client",
+                          {{"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}}, {});
+    ASSERT_TRUE(client.started());
+    fs::path config_dir = client.config_dir();
 
     // Connected and authenticated at start-up: the server's first message is the version information.
     bool connected = wait_for([&] { return !record_text().empty(); }, 30s);
@@ -188,13 +146,8 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         press_return();
     }
 
-    int status = 0;
-    bool ended = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    std::string log = read_whole_file((config_dir / "zclient_log.txt").string());
+    bool ended = client.wait_for_end(20s);
+    std::string log = client.log_text();
     std::string recorded = record_text();
 
     ASSERT_TRUE(connected) << "the server heard nothing from the client\n" << server.log();
@@ -231,7 +184,7 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         << "authenticated again after the disconnect\n" << log;
 
     EXPECT_TRUE(ended) << "//quit did not end the client";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(client.exited_cleanly()) << "status " << client.status();
     std::string character = read_whole_file((config_dir / "char_configs" / "Zed.cfg").string());
     EXPECT_NE(character.find("Zed"), std::string::npos) << "the character's configuration file under its name";
     std::string pins = read_whole_file((config_dir / "server_certificates.txt").string());
