@@ -1,7 +1,7 @@
 // The command host on the real main window: notices and colours go to the
 // main text display, flashes to the panels that exist, and lines to the
-// session layer. Until the client has a session layer, kest_no_session
-// answers for it.
+// session layer. While no session is attached (before the main window has
+// made its own, and while it is torn down), kest_no_session answers.
 #pragma once
 
 #include "app/command_host.h"

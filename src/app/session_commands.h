@@ -1,7 +1,7 @@
 // What the command line asks of the game session: sending a line, connecting,
-// disconnecting and the lag report. The session layer implements this; until
-// a build has one, kest_no_session answers as the client does when it has no
-// connection.
+// disconnecting and the lag report. The session layer implements this;
+// where no session is attached, kest_no_session answers as the client does
+// when it has no connection.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
     virtual void show_lag() = 0;
 };
 
-// No session layer: never connected. Sending logs that no connection is
+// No session attached: never connected. Sending logs that no connection is
 // available; connecting fails at once, as a failed start of a connection
 // does; disconnecting shows the disconnected text; the lag report says that
 // there is no connection.
