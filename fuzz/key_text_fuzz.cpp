@@ -1,9 +1,19 @@
 // Key text import, public and private, on any text. An imported key exports
 // to a text that imports again to the same name, label, certifications and
 // key; its certification is checked against a root without harm.
+//
+// OpenSSL's sanity check of an RSA key tests the modulus with random
+// Miller-Rabin bases. On a malformed modulus (one with a smallish factor) it
+// may pass once and fail the next time, so a second import may be refused;
+// then the exported text must still hold exactly the key, read back without
+// the check.
+#include <openssl/x509.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/codes.h"
 #include "core/string_buffer.h"
 #include "fuzz_support.h"
 #include "rpc/krk.h"
@@ -12,11 +22,29 @@ namespace {
 
 std::unique_ptr<krk_key> root;
 
+// The key field (the fourth) of a public key text, decoded without any sanity check.
+EVP_PKEY* public_key_of_text(const char* text) {
+    std::string field = text;
+    for (int i = 0; i < 3; ++i) field.erase(0, field.find(':') + 1);
+    field.erase(field.find(':'));
+    std::vector<uint8_t> der(krk_max_der_size);
+    int length = kest_base64_decode(der.data(), krk_max_der_size, field.c_str());
+    const uint8_t* p = der.data();
+    if (length <= 0) return nullptr;
+    return d2i_PublicKey(EVP_PKEY_RSA, nullptr, &p, length);
+}
+
 void check_round_trip(const krk_key& key) {
     kest_heap_string_buffer text(krk_key_text_capacity);
     FUZZ_CHECK(krk::epkt(&key, text));
     krk_key again;
-    FUZZ_CHECK(krk::ipkt(&again, text.text()));
+    if (!krk::ipkt(&again, text.text())) {
+        FUZZ_CHECK(std::string(text.text()).rfind("0:" + key.name + ":" + key.label + ":", 0) == 0);
+        EVP_PKEY* exported = public_key_of_text(text.text());
+        FUZZ_CHECK(exported && EVP_PKEY_eq(exported, key.rk) == 1);
+        EVP_PKEY_free(exported);
+        return;
+    }
     FUZZ_CHECK(again.name == key.name && again.label == key.label && again.certifications == key.certifications);
     FUZZ_CHECK(EVP_PKEY_eq(again.rk, key.rk) == 1);
 }
