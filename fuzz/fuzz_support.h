@@ -1,9 +1,12 @@
 // Shared pieces of the fuzz targets.
 #pragma once
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <google/protobuf/stubs/logging.h>
 
@@ -30,5 +33,26 @@ inline void quiet_protobuf_log() { google::protobuf::SetLogHandler(nullptr); }
             abort();                                                                       \
         }                                                                                  \
     } while (0)
+
+// Everything a framer has ready to send, as one string.
+template <typename framer_type>
+std::string drain(framer_type& sender) {
+    std::string wire;
+    char buffer[1500];
+    while (int32_t n = sender.tx_read_bytes(buffer, sizeof buffer)) wire.append(buffer, static_cast<size_t>(n));
+    return wire;
+}
+
+// Hands bytes to a framer's receive side in pieces of sizes the input picks;
+// the receive queue has no limit, so every byte is taken.
+template <typename framer_type>
+void feed_in_pieces(framer_type& receiver, const std::string& bytes, FuzzedDataProvider& input) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t piece = input.ConsumeIntegralInRange<size_t>(1, bytes.size() - at);
+        FUZZ_CHECK(receiver.rx_store_framed_bytes(bytes.data() + at, static_cast<uint32_t>(piece)) == piece);
+        at += piece;
+    }
+}
 
 }  // namespace fuzz

@@ -11,20 +11,6 @@
 #include "fuzz_support.h"
 #include "rpc/line_framer_basic.h"
 
-namespace {
-
-void feed(kest_line_framer_basic& framer, const std::string& bytes, FuzzedDataProvider& input) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t piece = input.ConsumeIntegralInRange<size_t>(1, bytes.size() - at);
-        uint32_t stored = framer.rx_store_framed_bytes(bytes.data() + at, static_cast<uint32_t>(piece));
-        FUZZ_CHECK(stored == piece);  // the receive queue has no limit
-        at += piece;
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quiet_verbose_log();
     return 0;
@@ -42,18 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0: {  // a well-formed frame
             std::string payload = input.ConsumeRandomLengthString(4096);
             FUZZ_CHECK(sender.tx_store_data_block(payload.data(), static_cast<uint32_t>(payload.size())) == 1);
-            std::string wire;
-            char buffer[1500];
-            while (int32_t n = sender.tx_read_bytes(buffer, sizeof buffer)) wire.append(buffer, static_cast<size_t>(n));
+            std::string wire = fuzz::drain(sender);
             FUZZ_CHECK(wire.size() == payload.size() + kest_line_framer_basic::header_size);
-            feed(receiver, wire, input);
+            fuzz::feed_in_pieces(receiver, wire, input);
             expected.push_back(payload);
             break;
         }
         case 1: {  // raw bytes
             std::string raw = input.ConsumeRandomLengthString(256);
             if (raw.empty()) break;
-            feed(receiver, raw, input);
+            fuzz::feed_in_pieces(receiver, raw, input);
             stream_clean = false;
             break;
         }

@@ -19,34 +19,11 @@ struct sent_message {
     std::string payload;
 };
 
-std::string drain(kest_line_framer_basic& sender) {
-    std::string wire;
-    char buffer[1500];
-    while (int32_t n = sender.tx_read_bytes(buffer, sizeof buffer)) wire.append(buffer, static_cast<size_t>(n));
-    return wire;
-}
-
-std::string drain(kest_proto_framer& sender) {
-    std::string wire;
-    char buffer[1500];
-    while (int32_t n = sender.tx_read_bytes(buffer, sizeof buffer)) wire.append(buffer, static_cast<size_t>(n));
-    return wire;
-}
-
 // Names travel as protobuf strings, which must be UTF-8; ASCII keeps them so.
 std::string ascii_text(FuzzedDataProvider& input, size_t max_length) {
     std::string text = input.ConsumeRandomLengthString(max_length);
     for (char& c : text) c = static_cast<char>(c & 0x7f);
     return text;
-}
-
-void feed(kest_proto_framer& framer, const std::string& bytes, FuzzedDataProvider& input) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t piece = input.ConsumeIntegralInRange<size_t>(1, bytes.size() - at);
-        FUZZ_CHECK(framer.rx_store_framed_bytes(bytes.data() + at, static_cast<uint32_t>(piece)) == piece);
-        at += piece;
-    }
 }
 
 }  // namespace
@@ -77,21 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             message.payload = input.ConsumeRandomLengthString(2048);
             FUZZ_CHECK(sender.tx_send_block(message.info, message.payload.data(),
                                             static_cast<uint32_t>(message.payload.size())) == 1);
-            feed(receiver, drain(sender), input);
+            fuzz::feed_in_pieces(receiver, fuzz::drain(sender), input);
             expected.push_back(std::move(message));
             break;
         }
         case 1: {  // one checksummed frame of any content
             std::string payload = input.ConsumeRandomLengthString(512);
             FUZZ_CHECK(line_sender.tx_store_data_block(payload.data(), static_cast<uint32_t>(payload.size())) == 1);
-            feed(receiver, drain(line_sender), input);
+            fuzz::feed_in_pieces(receiver, fuzz::drain(line_sender), input);
             stream_clean = false;
             break;
         }
         case 2: {  // raw bytes
             std::string raw = input.ConsumeRandomLengthString(128);
             if (raw.empty()) break;
-            feed(receiver, raw, input);
+            fuzz::feed_in_pieces(receiver, raw, input);
             stream_clean = false;
             break;
         }
