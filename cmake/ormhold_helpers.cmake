@@ -54,3 +54,11 @@ function(ormhold_tests_in_folder sub)
     endif()
   endforeach()
 endfunction()
+
+# ormhold_test_uses_devserver(<test target>)
+# The test starts the real development server with the build's key set.
+function(ormhold_test_uses_devserver test)
+  target_compile_definitions(${test} PRIVATE
+    DEVSERVER_BINARY="$<TARGET_FILE:ormhold-devserver>" DEVSERVER_KEYS_DIR="${ORMHOLD_KEY_SET_DIR}")
+  add_dependencies(${test} ormhold-devserver)
+endfunction()

@@ -54,7 +54,7 @@ TEST(command_input, typed_commands_history_recall_and_quit_in_the_real_client) {
     EXPECT_EQ(count_of(first_log, "Warning in kest_mw::process_tagged_data(), no handler for tag 'icons'."), 1u)
         << "the recalled line ran once, at the new debug level:\n" << first_log;
     EXPECT_NE(first_log.find("Closing logfile."), std::string::npos) << first_log;
-    std::string second_log = read_file(client.config_dir() / "second_log.txt");
+    std::string second_log = read_whole_file(client.config_dir() / "second_log.txt");
     EXPECT_NE(second_log.find("Opening logfile."), std::string::npos) << "the player's file command ran";
     EXPECT_NE(second_log.find("PROGRAM EXIT"), std::string::npos) << second_log;
     fs::remove_all(client.home());

@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/private_x_display.h"
 #include "config/zconfig.h"
+#include "support/text_helpers.h"
 #include "support/wx_test_init.h"
 
 namespace {
@@ -30,12 +31,6 @@ void run_while_pumping(const std::string& command) {
     while (!done) wx_test_pump(20);
     worker.join();
     wx_test_pump(200);
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 class input_window_gui : public ::testing::Test {

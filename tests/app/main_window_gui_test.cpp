@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "app/web_link.h"
 #include "config/zconfig.h"
 #include "support/log_capture.h"
+#include "support/text_helpers.h"
 #include "support/wx_test_init.h"
 
 namespace {
@@ -46,13 +45,6 @@ int count_near(const wxImage& image, const wxRect& rect, int r, int g, int b) {
         }
     }
     return count;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::vector<std::string> launched;
@@ -92,7 +84,7 @@ protected:
         FILE* file = fopen(path.c_str(), "wb");
         mw->main_display->write_plain_log(file);
         fclose(file);
-        std::string text = read_file(path);
+        std::string text = read_whole_file(path);
         unlink(path.c_str());
         return text;
     }
@@ -224,11 +216,11 @@ TEST_F(main_window_gui, saving_the_log_writes_both_formats_and_reports_it) {
     std::string base = std::string("/tmp/ormhold_mw_log_") + std::to_string(getpid());
     std::string html_path = base + ".html", text_path = base + ".txt";
     ASSERT_TRUE(mw->save_log_to_file(html_path.c_str(), false));
-    std::string html = read_file(html_path);
+    std::string html = read_whole_file(html_path);
     EXPECT_EQ(html.rfind("<!DOCTYPE HTML PUBLIC", 0), 0u);
     EXPECT_NE(html.find("<span class=\"red\">red &lt;b&gt;\n</span>"), std::string::npos);
     ASSERT_TRUE(mw->save_log_to_file(text_path.c_str(), true));
-    std::string text = read_file(text_path);
+    std::string text = read_whole_file(text_path);
     EXPECT_NE(text.find("red <b>\n"), std::string::npos);
     EXPECT_NE(text.find("HTML log saved to file '" + html_path + "'."), std::string::npos);
     EXPECT_FALSE(mw->save_log_to_file("/nonexistent-dir/log.txt", true));

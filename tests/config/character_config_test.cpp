@@ -131,7 +131,7 @@ TEST_F(character_config_file, writes_the_fixed_layout_and_reads_it_back) {
     character_config written = known_record();
     ASSERT_TRUE(written.save_config_xml());
     std::string path = directory + "/char_configs/Bob.cfg";
-    EXPECT_EQ(read_file(path), known_file);
+    EXPECT_EQ(read_whole_file(path), known_file);
     EXPECT_TRUE(well_formed(path));
     EXPECT_EQ(listing(directory + "/char_configs"), "Bob.cfg\n");  // no temporary file left behind
 
@@ -323,7 +323,7 @@ TEST_F(character_config_file, a_failed_save_keeps_the_previous_file) {
     EXPECT_FALSE(c.save_config_xml());
     EXPECT_NE(log.text().find("Unable to create directory for config file '" + directory + "/char_configs/Bob.cfg'."),
               std::string::npos);
-    EXPECT_EQ(read_file(directory + "/char_configs"), "in the way");
+    EXPECT_EQ(read_whole_file(directory + "/char_configs"), "in the way");
 
     // A writer that reports a failed write never replaces the file.
     std::string path = directory + "/kept.cfg";
@@ -338,12 +338,12 @@ TEST_F(character_config_file, a_failed_save_keeps_the_previous_file) {
         kest_replacement_file out(path.c_str());
         fputs("never committed", out.file());
     }
-    EXPECT_EQ(read_file(path), "old contents");
+    EXPECT_EQ(read_whole_file(path), "old contents");
     {
         kest_replacement_file out(path.c_str());
         fputs("new contents", out.file());
         EXPECT_TRUE(out.commit(true));
     }
-    EXPECT_EQ(read_file(path), "new contents");
+    EXPECT_EQ(read_whole_file(path), "new contents");
     EXPECT_EQ(listing(directory), "char_configs\nkept.cfg\n");
 }

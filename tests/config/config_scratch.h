@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "core/debug_log.h"
 #include "core/string_buffer.h"
 #include "support/log_capture.h"
+#include "support/text_helpers.h"
 
 class config_scratch : public ::testing::Test {
 protected:
@@ -38,12 +38,6 @@ protected:
         std::filesystem::remove_all(root);
     }
 
-    static std::string read_file(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     static void write_file(const std::string& path, const std::string& text) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;

@@ -26,7 +26,7 @@ TEST_F(system_config_file, writes_the_fixed_layout_and_reads_it_back) {
     written.uuid_create_time = 1700000000;
     written.system_music_enable = 0;
     written.set_session_name("Bob");  // changed: saved
-    EXPECT_EQ(read_file(path()), std::string(header) +
+    EXPECT_EQ(read_whole_file(path()), std::string(header) +
                                      "<system_config_list>\n"
                                      "  <uuid>server-given&lt;&amp;&gt;</uuid>\n"
                                      "  <uuid_create_time>1700000000</uuid_create_time>\n"
@@ -49,7 +49,7 @@ TEST_F(system_config_file, writes_the_fixed_layout_and_reads_it_back) {
 
     // No current configuration: the element is left out.
     read.set_session_name("");
-    std::string text = read_file(path());
+    std::string text = read_whole_file(path());
     EXPECT_EQ(text.find("curr_config"), std::string::npos);
     EXPECT_TRUE(well_formed(path()));
 }

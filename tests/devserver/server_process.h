@@ -28,6 +28,7 @@
 #include "rpc/proto/kest_soundpack_rpc.pb.h"
 #include "rpc/proto/zclient_rpc.pb.h"
 #include "rpc/rpc_socket_channel.h"
+#include "support/text_helpers.h"
 
 // A fresh directory under /tmp, removed again with the object.
 struct scratch_dir {
@@ -42,17 +43,6 @@ struct scratch_dir {
     std::string operator+(const char* tail) const { return path + tail; }
     std::string path;
 };
-
-inline std::string read_whole_file(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return {};
-    std::string s;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
-    fclose(f);
-    return s;
-}
 
 class server_process {
 public:

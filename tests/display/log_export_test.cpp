@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "display/ansi_display_model.h"
 #include "display/log_export.h"
 #include "support/log_capture.h"
+#include "support/text_helpers.h"
 #include "ansi_test_view.h"
 
 namespace {
@@ -56,13 +56,6 @@ const char* const expected_html =
     "<span class=\"bwhite\">bright default\n\tend</span>"
     "\n</tt></pre></body>\n</html>\n";
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class saved_log : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,7 +79,7 @@ protected:
         bool ok = html ? model.render_get_html_color(file, 0) : model.write_plain_log(file);
         EXPECT_TRUE(ok);
         fclose(file);
-        return read_file(path);
+        return read_whole_file(path);
     }
 
     std::string path;

@@ -6,6 +6,7 @@
 #include "core/debug_log.h"
 #include "core/event_scheduler.h"
 #include "net/main_loop.h"
+#include "support/text_helpers.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -27,12 +28,6 @@ const kest_main_loop_steps recording_steps{
 struct recording_event : kest_event_base {
     void execute() override { calls.push_back(std::string("event during ") + current_section); }
 };
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 class main_loop : public ::testing::Test {
 protected:

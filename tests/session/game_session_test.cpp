@@ -5,9 +5,6 @@
 // and the certificate pin. The window is a recorder (session_test_window.h).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +17,7 @@
 #include "config/zconfig.h"
 #include "core/string_buffer.h"
 #include "devserver/server_process.h"
+#include "net/net_test_support.h"
 #include "session/game_session.h"
 #include "session/session_settings.h"
 #include "session/session_test_window.h"
@@ -38,24 +36,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     }
     return out;
 }
-
-// A loopback listener; with accept_nothing the TCP connect completes but no byte ever comes back.
-struct loopback_listener {
-    explicit loopback_listener(bool listen_too) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
-        if (listen_too) listen(fd, 4);
-    }
-    ~loopback_listener() { close(fd); }
-    int fd;
-    int port;
-};
 
 const char* const disconnected_tail =
     "\n\nConnection to server closed.\n\n\nTo log in again, type 'connect' or use the File / Connect menu option.\n\n";
@@ -207,10 +187,7 @@ TEST_F(game_session_test, a_server_close_shows_the_disconnected_display_and_conn
 
 TEST_F(game_session_test, connect_failures_each_end_in_the_disconnected_display) {
     // A refused connection.
-    {
-        loopback_listener closed(false);
-        point_at(closed.port);
-    }
+    point_at(net_test::unused_port());
     session->connect_to_server(0);
     ASSERT_TRUE(pump_until([&] { return disconnected_shown(); }));
     EXPECT_NE(window.display.find("Unable to connect to remote server.\nPlease check your network connection.\n"
@@ -242,8 +219,8 @@ TEST_F(game_session_test, connect_failures_each_end_in_the_disconnected_display)
 
 TEST_F(game_session_test, a_running_attempt_is_left_alone_by_connect_and_ended_by_disconnect) {
     log_capture log;
-    loopback_listener silent(true);  // takes the TCP connection, never answers the TLS handshake
-    point_at(silent.port);
+    net_test::listener silent;  // takes the TCP connection, never answers the TLS handshake
+    point_at(silent.port());
     session->connect_to_server(0);
     ASSERT_TRUE(pump_until([&] { return session->connection().is_connecting() &&
                                         session->connection().socket()->connection_state() ==

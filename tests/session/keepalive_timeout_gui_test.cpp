@@ -18,6 +18,7 @@
 #include "config/config_directory.h"
 #include "core/string_buffer.h"
 #include "devserver/server_process.h"
+#include "support/text_helpers.h"
 #include "support/wx_test_init.h"
 
 namespace {
@@ -35,12 +36,6 @@ bool pump_window_until(kest_mw* mw, const std::string& piece, int seconds) {
         if (display_text(mw).find(piece) != std::string::npos) return true;
     }
     return false;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 }  // namespace

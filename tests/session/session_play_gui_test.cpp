@@ -185,9 +185,9 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
 
     EXPECT_TRUE(ended) << "//quit did not end the client";
     EXPECT_TRUE(client.exited_cleanly()) << "status " << client.status();
-    std::string character = read_whole_file((config_dir / "char_configs" / "Zed.cfg").string());
+    std::string character = read_whole_file(config_dir / "char_configs" / "Zed.cfg");
     EXPECT_NE(character.find("Zed"), std::string::npos) << "the character's configuration file under its name";
-    std::string pins = read_whole_file((config_dir / "server_certificates.txt").string());
+    std::string pins = read_whole_file(config_dir / "server_certificates.txt");
     EXPECT_EQ(pins.rfind("127.0.0.1:" + std::to_string(server.port) + " ", 0), 0u) << pins;
     fs::remove_all(home);
 }

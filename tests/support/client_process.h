@@ -1,7 +1,7 @@
 // Starts the real ormhold binary for a test, as a player's desktop would:
 // its own configuration home, its standard output in a file, and the display
 // of the test. Also the small pieces those tests share: shell commands
-// (xdotool), polling and reading files back.
+// (xdotool) and polling.
 #pragma once
 
 #include <signal.h>
@@ -12,24 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "support/text_helpers.h"
+
 namespace client_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs a shell command of the test's own making and returns what it printed.
 inline std::string run_command(const std::string& command) {
@@ -49,15 +42,9 @@ bool wait_for(check_fn check, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (check()) return true;
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(100ms);
     }
     return check();
-}
-
-inline size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 // The first visible window whose title matches the pattern, or "" when none
@@ -113,8 +100,8 @@ public:
     bool started() const { return pid_ > 0; }
     const fs::path& home() const { return home_; }
     fs::path config_dir() const { return home_ / "cfg" / "Ormhold"; }
-    std::string log_text() const { return read_file(config_dir() / "zclient_log.txt"); }
-    std::string output_text() const { return read_file(home_ / "stdout.txt"); }
+    std::string log_text() const { return read_whole_file(config_dir() / "zclient_log.txt"); }
+    std::string output_text() const { return read_whole_file(home_ / "stdout.txt"); }
 
     void signal(int number) { kill(pid_, number); }
 
