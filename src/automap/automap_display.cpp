@@ -9,11 +9,12 @@ wxSize display_size(int32_t view_side) { return wxSize(view_side + 2, view_side 
 kest_automap_display::kest_automap_display(wxWindow* parent, const wxString& name, int32_t cell_size)
     : kest_embedded_window(parent, wxID_ANY, wxDefaultPosition,
                            display_size(kest_automap_model::view_side_for(cell_size)), 0, name),
-      animation_timer_(this), flash_timer_(this) {
+      animation_timer_(this, wxID_ANY), flash_timer_(this, wxID_ANY) {
     renderer_ = new kest_automap_renderer(this, name + " renderer", cell_size);
     on_layout(true);
-    animation_timer_.Bind(wxEVT_TIMER, &kest_automap_display::on_animation_timer, this);
-    flash_timer_.Bind(wxEVT_TIMER, &kest_automap_display::on_flash_timer, this);
+    // Owned timers report to this window, told apart by their ids.
+    Bind(wxEVT_TIMER, &kest_automap_display::on_animation_timer, this, animation_timer_.GetId());
+    Bind(wxEVT_TIMER, &kest_automap_display::on_flash_timer, this, flash_timer_.GetId());
     animation_timer_.Start(animation_period_ms, wxTIMER_CONTINUOUS);
 }
 
