@@ -20,6 +20,7 @@
 #include "app/web_link.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
+#include "display/transliterate.h"
 #include "net/main_loop.h"
 #include "panels/bitmap_image.h"
 #include "panels/shared_fonts.h"
@@ -47,7 +48,8 @@ wxBitmap to_wx_bitmap_with_alpha(const kest_bitmap* image) {
 
 config_font font_of(const kest_font& font) {
     config_font out;
-    out.face_name = font.GetFaceName().utf8_str().data();
+    // Configuration files hold ASCII only.
+    out.face_name = transliterate_to_ascii(std::string(font.GetFaceName().utf8_str().data()), 200);
     out.point_size = font.GetPointSize();
     return out;
 }
