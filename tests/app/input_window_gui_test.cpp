@@ -136,6 +136,22 @@ TEST_F(input_window_gui, switching_echo_keeps_what_was_typed_ahead) {
     EXPECT_EQ(editor_text(), "earlyahead");
 }
 
+TEST_F(input_window_gui, typing_after_a_click_elsewhere_in_the_window_goes_to_the_input_line) {
+    wxPoint display_at = mw->main_display->GetScreenPosition();
+    wxSize display_size = mw->main_display->GetSize();
+    int band_top = display_at.y + display_size.GetHeight();
+    int input_top = input->GetScreenPosition().y;
+    ASSERT_GT(input_top - band_top, 4) << "the vital bars' band lies between the display and the input line";
+    auto click = [&](int x, int y) {
+        run_while_pumping("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    };
+    click(display_at.x + display_size.GetWidth() / 2, display_at.y + display_size.GetHeight() / 2);
+    run_while_pumping("xdotool type --delay 20 'one'");
+    click(display_at.x + display_size.GetWidth() / 2, (band_top + input_top) / 2);
+    run_while_pumping("xdotool type --delay 20 'two'");
+    EXPECT_EQ(editor_text(), "onetwo");
+}
+
 TEST_F(input_window_gui, paste_by_control_v_shift_insert_and_the_context_menu) {
     // Another X client owns the clipboard: xclip serves it from the background.
     run_while_pumping("printf 'h\\303\\251llo' | xclip -selection clipboard");
