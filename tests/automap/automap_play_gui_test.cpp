@@ -18,6 +18,7 @@
 
 #include "devserver/server_process.h"
 #include "support/client_process.h"
+#include "support/screen_shot.h"
 
 using namespace client_test;
 
@@ -45,35 +46,28 @@ window_box geometry(const std::string& window) {
     return box;
 }
 
-// A rectangle of the screen as 8-bit RGB.
+// The map view's part of a screenshot.
 struct area_shot {
-    int width = 0, height = 0;
-    std::string rgb;
+    screen_test::screen_shot shot;
+    screen_test::area view{0, 0, 0, 0};
 
     static area_shot take(int x, int y, int width, int height) {
-        area_shot shot;
-        std::string path = "/tmp/ormhold_automap_shot_" + std::to_string(getpid()) + ".rgb";
-        std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
-                           std::to_string(y);
-        if (system(("import -window root -crop " + crop + " -depth 8 rgb:" + path).c_str()) == 0) {
-            shot.rgb = read_whole_file(path);
-            shot.width = width;
-            shot.height = height;
-        }
-        unlink(path.c_str());
-        return shot;
+        return {screen_test::screen_shot::take(), {x, y, width, height}};
     }
-    bool ok() const { return width > 0 && rgb.size() == static_cast<size_t>(width) * height * 3; }
-    bool near(int x, int y, int r, int g, int b) const {
-        if (!ok() || x < 0 || y < 0 || x >= width || y >= height) return false;
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<size_t>(y) * width + x) * 3;
-        return abs(p[0] - r) <= 3 && abs(p[1] - g) <= 3 && abs(p[2] - b) <= 3;
+    bool ok() const { return shot.ok() && shot.contains(view) && view.width > 0; }
+    // The pixel (x, y) of the view is near the colour.
+    bool near(int x, int y, screen_test::colour c) const {
+        return ok() && screen_test::near(shot.at(view.x + x, view.y + y), c, 3);
     }
+    // Pixels of the view that differ from the same pixels of another shot.
     int differences(const area_shot& other) const {
-        if (!ok() || !other.ok() || other.rgb.size() != rgb.size()) return -1;
+        if (!ok() || !other.ok()) return -1;
         int n = 0;
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            if (rgb.compare(i, 3, other.rgb, i, 3) != 0) ++n;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+                if (!screen_test::near(shot.at(view.x + x, view.y + y),
+                                       other.shot.at(other.view.x + x, other.view.y + y), 0))
+                    ++n;
         return n;
     }
 };
@@ -166,6 +160,7 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     ASSERT_EQ(view.side, 165) << "no Ormhold Map window";
     ASSERT_EQ(view.frame.width, 167) << "the map window has the display's width";
     int M = view.side / 2, half = 9 / 2;
+    const screen_test::colour white{255, 255, 255};
     auto settled_shot = [&] {
         std::this_thread::sleep_for(1500ms);  // the slide ends within 10 ticks
         return view.shot();
@@ -173,8 +168,8 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
 
     area_shot in_square = settled_shot();
     ASSERT_TRUE(in_square.ok());
-    EXPECT_TRUE(in_square.near(M, M - half, 255, 255, 255)) << "the centre diamond";
-    EXPECT_TRUE(in_square.near(M + half, M, 255, 255, 255)) << "the centre diamond";
+    EXPECT_TRUE(in_square.near(M, M - half, white)) << "the centre diamond";
+    EXPECT_TRUE(in_square.near(M + half, M, white)) << "the centre diamond";
 
     focus(main_window);
     type_line("north");
@@ -183,7 +178,7 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     area_shot back = settled_shot();
     EXPECT_GT(at_gate.differences(in_square), 500) << "the map moved north";
     EXPECT_GT(back.differences(at_gate), 500) << "the map moved back";
-    EXPECT_TRUE(at_gate.near(M, M - half, 255, 255, 255));
+    EXPECT_TRUE(at_gate.near(M, M - half, white));
 
     // Click to walk: the east arrow of the compass.
     int A = view.side * 41 / 100;
