@@ -53,7 +53,7 @@ void BM_AnimationStepAtLargestCellSize(benchmark::State& state) {
     std::string text = busy_map_text('B');
     model.display_socket_data(text.data(), static_cast<int32_t>(text.size()));
     for (auto _ : state) {
-        if (!model.animating()) model.display_socket_data(text.data(), static_cast<int32_t>(text.size()));
+        if (!model.animating()) model.wall_bump(1);  // a jolt restarts the motion without a new map
         model.animation_tick();
         model.draw(view, nullptr);
         benchmark::DoNotOptimize(view.data());

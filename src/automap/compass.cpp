@@ -24,19 +24,32 @@ arrow_colours colours_for(bool exit_present, bool hovered) {
 // A seven-point arrow pointing up, in units of its size: a triangular head and a shaft.
 const double arrow_shape[7][2] = {{0, -1}, {0.7, -0.1}, {0.3, -0.1}, {0.3, 1}, {-0.3, 1}, {-0.3, -0.1}, {-0.7, -0.1}};
 
-void draw_arrow(kest_bitmap& view, const kest_compass_arrow& arrow, const arrow_colours& colours) {
+void arrow_points(const kest_compass_arrow& arrow, double size, kest_point points[7]) {
     double radians = arrow.degrees * M_PI / 180.0;
     double c = std::cos(radians), s = std::sin(radians);
-    kest_point points[7];
     for (int32_t i = 0; i < 7; ++i) {
-        double px = arrow_shape[i][0] * arrow.size, py = arrow_shape[i][1] * arrow.size;
+        double px = arrow_shape[i][0] * size, py = arrow_shape[i][1] * size;
         points[i] = {static_cast<int32_t>(std::lround(px * c - py * s)),
                      static_cast<int32_t>(std::lround(px * s + py * c))};
     }
+}
+
+// The arrow over its outline moved one pixel each way in black: the halo
+// (the arrow itself covers the inside, so outlines are enough).
+void draw_arrow(kest_bitmap& view, const kest_compass_arrow& arrow, const arrow_colours& colours) {
     const kest_rgb black(0, 0, 0);
+    kest_point p[7];
+    arrow_points(arrow, arrow.size, p);
     const int32_t halo[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& d : halo) view.DrawPolygon(7, points, arrow.x + d[0], arrow.y + d[1], black, black);
-    view.DrawPolygon(7, points, arrow.x, arrow.y, colours.outline, colours.fill);
+    for (const auto& d : halo) {
+        int32_t x = arrow.x + d[0], y = arrow.y + d[1];
+        for (int32_t i = 0; i < 7; ++i) {
+            const kest_point& a = p[i];
+            const kest_point& b = p[(i + 1) % 7];
+            view.DrawLine(x + a.x, y + a.y, x + b.x, y + b.y, black);
+        }
+    }
+    view.DrawPolygon(7, p, arrow.x, arrow.y, colours.outline, colours.fill);
 }
 
 }  // namespace
