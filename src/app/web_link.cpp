@@ -41,7 +41,8 @@ private:
     std::string address_;
 };
 
-bool launch_with_toolkit(const char* address) {
+bool launch_browser(const char* address) {
+    // The desktop's opener with the address as its one argument, else the toolkit's launch.
     // The toolkit's own error box stays away: the client reports a failure with its notice.
     wxLogNull quiet;
     wxString path;
@@ -57,7 +58,7 @@ bool launch_with_toolkit(const char* address) {
     return wxLaunchDefaultBrowser(wxString::FromUTF8(address));
 }
 
-kest_browser_launcher launcher = launch_with_toolkit;
+kest_browser_launcher launcher = launch_browser;
 bool url_open_pending = false;
 char url_to_open[url_capacity + 1];
 kest_string_buffer url_success_notice;
@@ -151,5 +152,5 @@ bool take_pending_url(kest_text_buffer& out, kest_text_buffer* success_notice) {
 }
 
 void set_browser_launcher(kest_browser_launcher new_launcher) {
-    launcher = new_launcher ? new_launcher : launch_with_toolkit;
+    launcher = new_launcher ? new_launcher : launch_browser;
 }
