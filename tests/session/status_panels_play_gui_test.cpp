@@ -1,0 +1,206 @@
+// The real client against the development server playing a scenario that
+// sends vitals, an enemy, experience, the status icons and the sky after
+// login: the screen shows the health bar filled over the stated share, the
+// enemy's name, the status icon at its place with its tooltip, and the sky of
+// the minute sent. Another background theme chosen from the Themes menu
+// repaints the background and, like the button theme, is still chosen after
+// the client restarts.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "devserver/server_process.h"
+#include "support/client_process.h"
+
+using namespace client_test;
+
+namespace {
+
+struct screen_shot {
+    int width = 0, height = 0;
+    std::string rgb;
+
+    static screen_shot take() {
+        screen_shot shot;
+        std::string size = run_command("xdotool getdisplaygeometry");
+        if (sscanf(size.c_str(), "%d %d", &shot.width, &shot.height) != 2) return shot;
+        std::string path = "/tmp/ormhold_status_shot_" + std::to_string(getpid()) + ".rgb";
+        if (system(("import -window root -depth 8 rgb:" + path).c_str()) == 0) shot.rgb = read_whole_file(path);
+        unlink(path.c_str());
+        return shot;
+    }
+    bool ok() const { return width > 0 && rgb.size() == static_cast<size_t>(width) * height * 3; }
+    bool near(int x, int y, int r, int g, int b, int tolerance = 3) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<size_t>(y) * width + x) * 3;
+        return abs(p[0] - r) <= tolerance && abs(p[1] - g) <= tolerance && abs(p[2] - b) <= tolerance;
+    }
+    int count_near(int r, int g, int b) const {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) n += near(x, y, r, g, b);
+        return n;
+    }
+    // The longest run of a colour along any row: its row, first column and length.
+    struct run {
+        int y = -1, x = -1, length = 0;
+    };
+    run longest_run(int r, int g, int b) const {
+        run best;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width;) {
+                int start = x;
+                while (x < width && near(x, y, r, g, b)) ++x;
+                if (x - start > best.length) best = {y, start, x - start};
+                x = x == start ? x + 1 : x;
+            }
+        return best;
+    }
+    // Pixels in a rectangle that differ between two shots.
+    int changed(const screen_shot& other, int left, int top, int right, int bottom) const {
+        int n = 0;
+        for (int y = std::max(top, 0); y <= bottom && y < height; ++y)
+            for (int x = std::max(left, 0); x <= right && x < width; ++x) {
+                size_t i = (static_cast<size_t>(y) * width + x) * 3;
+                n += rgb.compare(i, 3, other.rgb, i, 3) != 0;
+            }
+        return n;
+    }
+};
+
+void keys(const std::string& sequence) {
+    run_command("xdotool key --delay 150 " + sequence);
+    std::this_thread::sleep_for(500ms);
+}
+
+const char* scenario =
+    "wait_message versioninfo\n"
+    "send kvp key=login kvalue=Zed\n"
+    "send hpbar hp=50 max_hp=100 mana=100 max_mana=100 move=80 max_move=100\n"
+    "send enemyhp enemy_name=\"a training dummy\" enemy_hp_percent=50\n"
+    "send xp2l progress=[500]\n"
+    "send iconbar icon_1=0 icon_2=1 icon_3=0 icon_4=0 icon_5=0\n"
+    "send skystate outdoors=1 sky_visible=1 overcast=0 sky_value_4=0 minute_of_day=720 "
+    "printed_time_of_day_string=\"12:00 pm\"\n"
+    "timeout 600000\n"
+    "wait_command never\n";
+
+}  // namespace
+
+TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_status_" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    std::string script = (home / "scenario.txt").string();
+    std::ofstream(script) << scenario;
+    server_process server({"--script", script});
+    ASSERT_GT(server.port, 0) << server.log();
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}};
+
+    screen_shot shot, hovered_on, hovered_off, themed, restarted;
+    std::string window;
+    {
+        client_process client(home / "client", environment, {});
+        ASSERT_TRUE(client.started());
+        window = find_window("^Ormhold - Player Zed$", 30s);
+        ASSERT_FALSE(window.empty()) << "the scenario's login did not reach the client\n" << server.log();
+        // Everything is painted once the sky shows the noon colour.
+        wait_for([&] {
+            shot = screen_shot::take();
+            return shot.count_near(85, 170, 255) > 200;
+        }, 15s);
+
+        // The status bar's place: the sky bar starts 100 pixels into it, after its white edge line.
+        screen_shot::run sky = shot.longest_run(85, 170, 255);
+        int bar_x = sky.x - 101;
+        int sky_top = sky.y;
+        while (shot.near(sky.x, sky_top - 1, 85, 170, 255)) --sky_top;
+        int bar_y = sky_top - 1;
+        int icon_2_x = bar_x + 2 + 18 + 8, icon_y = bar_y + 2 + 8;
+
+        // Hovering the asleep icon shows its tooltip; the clear icon beside it has none.
+        run_command("xdotool mousemove " + std::to_string(icon_2_x) + " " + std::to_string(icon_y));
+        wait_for([&] {
+            hovered_on = screen_shot::take();
+            return hovered_on.changed(shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60) > 100;
+        }, 5s);
+        run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
+        std::this_thread::sleep_for(1s);
+        run_command("xdotool mousemove " + std::to_string(icon_2_x + 18) + " " + std::to_string(icon_y));
+        std::this_thread::sleep_for(2500ms);
+        hovered_off = screen_shot::take();
+        run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
+
+        // Themes: background Green, button colours Purple.
+        run_command("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool windowfocus " + window);
+        keys("alt+t Down Right Down Down Down Down Return");
+        keys("alt+t Down Down Right Down Down Down Down Return");
+        keys("alt+t Down Down Down Right Down Down Down Down Down Return");
+        wait_for([&] {
+            themed = screen_shot::take();
+            return themed.count_near(0, 80, 0) > 50;
+        }, 5s);
+        run_command("xdotool key --window " + window + " ctrl+q");
+        client.signal(SIGTERM);
+        EXPECT_TRUE(client.wait_for_end(20s));
+
+        ASSERT_TRUE(shot.ok());
+        // Health 50 of 100: the fill over half the width of the full mana bar.
+        screen_shot::run health = shot.longest_run(128, 0, 0);
+        screen_shot::run mana = shot.longest_run(0, 64, 160);
+        EXPECT_GT(mana.length, 30);
+        EXPECT_NEAR(health.length, mana.length / 2, 2);
+        EXPECT_GT(shot.longest_run(255, 32, 32).length, 30) << "the health bar's edge rows";
+        // The enemy bar (50 %) and its name, drawn after the bar in white.
+        screen_shot::run enemy = shot.longest_run(128, 64, 32);
+        EXPECT_NEAR(enemy.length, mana.length / 2, 2);
+        int name_ink = 0;
+        for (int y = enemy.y - 10; y <= enemy.y + 10; ++y)
+            for (int x = enemy.x + mana.length + 3; x < enemy.x + mana.length + 140; ++x)
+                name_ink += shot.near(x, y, 254, 254, 254, 40);
+        EXPECT_GT(name_ink, 40) << "the enemy's name";
+        // The asleep icon (a pale cyan "Zz" whose centre pixel is 160, 240, 240) at its place; the first icon is not drawn.
+        EXPECT_TRUE(shot.near(icon_2_x, icon_y, 159, 239, 239)) << bar_x << "," << bar_y;
+        EXPECT_TRUE(shot.near(icon_2_x - 18, icon_y, 0, 0, 0)) << "icon 1 is clear";
+        // Noon, clear, outdoors.
+        EXPECT_GT(sky.length, 100);
+        EXPECT_GT(hovered_on.changed(shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60), 100)
+            << "a tooltip under the asleep icon";
+        EXPECT_LT(hovered_off.changed(shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60), 20)
+            << "no tooltip over a clear icon";
+        // The default background (red Maze2) became green.
+        EXPECT_GT(shot.count_near(56, 0, 0), 50);
+        EXPECT_GT(themed.count_near(0, 48, 0), 50);
+        EXPECT_LT(themed.count_near(56, 0, 0), 10);
+    }
+
+    std::string character = read_whole_file(home / "client" / "cfg" / "Ormhold" / "char_configs" / "Zed.cfg");
+    EXPECT_NE(character.find("<current_theme>80</current_theme>"), std::string::npos) << character;
+    EXPECT_NE(character.find("<current_background_theme>60</current_background_theme>"), std::string::npos)
+        << character;
+
+    // Restarted with the same home: the green background is painted again and the choice stays.
+    {
+        client_process client(home / "client", environment, {}, /*keep_home=*/true);
+        ASSERT_TRUE(client.started());
+        ASSERT_FALSE(find_window("^Ormhold - Player Zed$", 30s).empty());
+        wait_for([&] {
+            restarted = screen_shot::take();
+            return restarted.count_near(0, 48, 0) > 50;
+        }, 15s);
+        EXPECT_GT(restarted.count_near(0, 48, 0), 50);
+        client.signal(SIGTERM);
+        EXPECT_TRUE(client.wait_for_end(20s));
+    }
+    character = read_whole_file(home / "client" / "cfg" / "Ormhold" / "char_configs" / "Zed.cfg");
+    EXPECT_NE(character.find("<current_theme>80</current_theme>"), std::string::npos) << character;
+    fs::remove_all(home);
+}
