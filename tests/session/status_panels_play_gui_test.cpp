@@ -74,6 +74,12 @@ struct screen_shot {
     }
 };
 
+void hover(int x, int y) {
+    run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(200ms);
+    run_command("xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y));
+}
+
 void keys(const std::string& sequence) {
     run_command("xdotool key --delay 150 " + sequence);
     std::this_thread::sleep_for(500ms);
@@ -126,29 +132,28 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
         int bar_y = sky_top - 1;
         int icon_2_x = bar_x + 2 + 18 + 8, icon_y = bar_y + 2 + 8;
 
-        // Hovering the asleep icon shows its tooltip; the clear icon beside it has none.
-        run_command("xdotool mousemove " + std::to_string(icon_2_x) + " " + std::to_string(icon_y));
+        // Hovering the asleep icon shows its tooltip; the clear icon beside it has none. The
+        // tooltip is chosen on the first motion over the bar and shown from the next one.
+        hover(icon_2_x, icon_y);
         wait_for([&] {
             hovered_on = screen_shot::take();
             return hovered_on.changed(shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60) > 100;
         }, 5s);
         run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
         std::this_thread::sleep_for(1s);
-        run_command("xdotool mousemove " + std::to_string(icon_2_x + 18) + " " + std::to_string(icon_y));
+        hover(icon_2_x + 18, icon_y);
         std::this_thread::sleep_for(2500ms);
         hovered_off = screen_shot::take();
         run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
 
-        // Themes: background Green, button colours Purple.
-        run_command("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool windowfocus " + window);
-        keys("alt+t Down Right Down Down Down Down Return");
-        keys("alt+t Down Down Right Down Down Down Down Return");
-        keys("alt+t Down Down Down Right Down Down Down Down Down Return");
+        // Themes: the menu opens on "Button Colors"; Right enters a submenu at its first item (Red).
+        run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
+        keys("alt+t Right Down Down Down Down Down Down Down Return");  // Button Colors > Purple
+        keys("alt+t Down Right Down Down Down Down Return");            // Background Colors > Green
         wait_for([&] {
             themed = screen_shot::take();
             return themed.count_near(0, 80, 0) > 50;
         }, 5s);
-        run_command("xdotool key --window " + window + " ctrl+q");
         client.signal(SIGTERM);
         EXPECT_TRUE(client.wait_for_end(20s));
 
@@ -186,6 +191,7 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
     EXPECT_NE(character.find("<current_theme>80</current_theme>"), std::string::npos) << character;
     EXPECT_NE(character.find("<current_background_theme>60</current_background_theme>"), std::string::npos)
         << character;
+    EXPECT_NE(character.find("<theme_bg_setting>3</theme_bg_setting>"), std::string::npos) << "the style stays";
 
     // Restarted with the same home: the green background is painted again and the choice stays.
     {
