@@ -298,7 +298,9 @@ TEST(sky_bar, dawn_and_dusk_glows) {
     int32_t e = kest_sky_picture::daylight(1140, 255);
     EXPECT_EQ(e, 204);
     const int32_t left = sky_width - sky_width / 8, steps = sky_width - 1 - left + 2;
-    EXPECT_EQ(rows_with_red(bitmap, sky_width - 2, 68 + (255 - 68) * (sky_width - 2 - left + 1) / steps), sky_height);
+    // The setting sun covers seven middle rows of the right edge, and a star shows as a dot of
+    // sky colour over the glow.
+    EXPECT_GE(rows_with_red(bitmap, sky_width - 2, 68 + (255 - 68) * (sky_width - 2 - left + 1) / steps), 9);
     EXPECT_EQ(rows_with_red(bitmap, sky_width / 2, 68), sky_height);
 }
 

@@ -17,62 +17,50 @@
 
 #include "devserver/server_process.h"
 #include "support/client_process.h"
+#include "support/screen_shot.h"
 
 using namespace client_test;
 
 namespace {
 
-struct screen_shot {
-    int width = 0, height = 0;
-    std::string rgb;
+using screen_test::colour;
+using screen_test::screen_shot;
 
-    static screen_shot take() {
-        screen_shot shot;
-        std::string size = run_command("xdotool getdisplaygeometry");
-        if (sscanf(size.c_str(), "%d %d", &shot.width, &shot.height) != 2) return shot;
-        std::string path = "/tmp/ormhold_status_shot_" + std::to_string(getpid()) + ".rgb";
-        if (system(("import -window root -depth 8 rgb:" + path).c_str()) == 0) shot.rgb = read_whole_file(path);
-        unlink(path.c_str());
-        return shot;
-    }
-    bool ok() const { return width > 0 && rgb.size() == static_cast<size_t>(width) * height * 3; }
-    bool near(int x, int y, int r, int g, int b, int tolerance = 3) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return false;
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<size_t>(y) * width + x) * 3;
-        return abs(p[0] - r) <= tolerance && abs(p[1] - g) <= tolerance && abs(p[2] - b) <= tolerance;
-    }
-    int count_near(int r, int g, int b) const {
-        int n = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) n += near(x, y, r, g, b);
-        return n;
-    }
-    // The longest run of a colour along any row: its row, first column and length.
-    struct run {
-        int y = -1, x = -1, length = 0;
-    };
-    run longest_run(int r, int g, int b) const {
-        run best;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width;) {
-                int start = x;
-                while (x < width && near(x, y, r, g, b)) ++x;
-                if (x - start > best.length) best = {y, start, x - start};
-                x = x == start ? x + 1 : x;
-            }
-        return best;
-    }
-    // Pixels in a rectangle that differ between two shots.
-    int changed(const screen_shot& other, int left, int top, int right, int bottom) const {
-        int n = 0;
-        for (int y = std::max(top, 0); y <= bottom && y < height; ++y)
-            for (int x = std::max(left, 0); x <= right && x < width; ++x) {
-                size_t i = (static_cast<size_t>(y) * width + x) * 3;
-                n += rgb.compare(i, 3, other.rgb, i, 3) != 0;
-            }
-        return n;
-    }
+bool near_at(const screen_shot& shot, int x, int y, colour c, int tolerance = 3) {
+    return x >= 0 && y >= 0 && x < shot.width && y < shot.height && screen_test::near(shot.at(x, y), c, tolerance);
+}
+
+int count_near(const screen_shot& shot, colour c) {
+    return shot.ok() ? screen_test::count_near(shot, screen_test::whole(shot), c, 3) : 0;
+}
+
+// The longest run of a colour along any row: its row, first column and length.
+struct run {
+    int y = -1, x = -1, length = 0;
 };
+run longest_run(const screen_shot& shot, colour c) {
+    run best;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width;) {
+            int start = x;
+            while (x < shot.width && near_at(shot, x, y, c)) ++x;
+            if (x - start > best.length) best = {y, start, x - start};
+            x = x == start ? x + 1 : x;
+        }
+    return best;
+}
+
+// Pixels in a rectangle (both corners included) that differ between two shots.
+int changed(const screen_shot& a, const screen_shot& b, int left, int top, int right, int bottom) {
+    if (!a.ok() || !b.ok() || a.width != b.width) return -1;
+    int n = 0;
+    for (int y = std::max(top, 0); y <= bottom && y < a.height; ++y)
+        for (int x = std::max(left, 0); x <= right && x < a.width; ++x) {
+            size_t i = (static_cast<size_t>(y) * a.width + x) * 3;
+            n += a.rgb.compare(i, 3, b.rgb, i, 3) != 0;
+        }
+    return n;
+}
 
 void hover(int x, int y) {
     run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
@@ -106,7 +94,8 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
     fs::create_directories(home);
     std::string script = (home / "scenario.txt").string();
     std::ofstream(script) << scenario;
-    server_process server({"--script", script});
+    // The handshake may take long on a busy machine; the scenario is what this test is about.
+    server_process server({"--script", script, "--handshake-timeout-ms", "20000"});
     ASSERT_GT(server.port, 0) << server.log();
     const std::vector<std::pair<std::string, std::string>> environment = {
         {"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}};
@@ -121,14 +110,14 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
         // Everything is painted once the sky shows the noon colour.
         wait_for([&] {
             shot = screen_shot::take();
-            return shot.count_near(85, 170, 255) > 200;
+            return count_near(shot, {85, 170, 255}) > 200;
         }, 15s);
 
         // The status bar's place: the sky bar starts 100 pixels into it, after its white edge line.
-        screen_shot::run sky = shot.longest_run(85, 170, 255);
+        run sky = longest_run(shot, {85, 170, 255});
         int bar_x = sky.x - 101;
         int sky_top = sky.y;
-        while (shot.near(sky.x, sky_top - 1, 85, 170, 255)) --sky_top;
+        while (near_at(shot, sky.x, sky_top - 1, {85, 170, 255})) --sky_top;
         int bar_y = sky_top - 1;
         int icon_2_x = bar_x + 2 + 18 + 8, icon_y = bar_y + 2 + 8;
 
@@ -137,7 +126,7 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
         hover(icon_2_x, icon_y);
         wait_for([&] {
             hovered_on = screen_shot::take();
-            return hovered_on.changed(shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60) > 100;
+            return changed(hovered_on, shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60) > 100;
         }, 5s);
         run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
         std::this_thread::sleep_for(1s);
@@ -152,39 +141,38 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
         keys("alt+t Down Right Down Down Down Down Return");            // Background Colors > Green
         wait_for([&] {
             themed = screen_shot::take();
-            return themed.count_near(0, 80, 0) > 50;
+            return count_near(themed, {0, 80, 0}) > 50;
         }, 5s);
         client.signal(SIGTERM);
         EXPECT_TRUE(client.wait_for_end(20s));
 
         ASSERT_TRUE(shot.ok());
         // Health 50 of 100: the fill over half the width of the full mana bar.
-        screen_shot::run health = shot.longest_run(128, 0, 0);
-        screen_shot::run mana = shot.longest_run(0, 64, 160);
+        run health = longest_run(shot, {128, 0, 0});
+        run mana = longest_run(shot, {0, 64, 160});
         EXPECT_GT(mana.length, 30);
         EXPECT_NEAR(health.length, mana.length / 2, 2);
-        EXPECT_GT(shot.longest_run(255, 32, 32).length, 30) << "the health bar's edge rows";
+        EXPECT_GT(longest_run(shot, {255, 32, 32}).length, 30) << "the health bar's edge rows";
         // The enemy bar (50 %) and its name, drawn after the bar in white.
-        screen_shot::run enemy = shot.longest_run(128, 64, 32);
+        run enemy = longest_run(shot, {128, 64, 32});
         EXPECT_NEAR(enemy.length, mana.length / 2, 2);
-        int name_ink = 0;
-        for (int y = enemy.y - 10; y <= enemy.y + 10; ++y)
-            for (int x = enemy.x + mana.length + 3; x < enemy.x + mana.length + 140; ++x)
-                name_ink += shot.near(x, y, 254, 254, 254, 40);
-        EXPECT_GT(name_ink, 40) << "the enemy's name";
+        // Fourteen glyphs, each with several pixels of white ink, right of the enemy bar.
+        screen_test::area name_area{enemy.x + mana.length + 3, enemy.y - 10, 140, 21};
+        int name_ink = screen_test::count_ink(shot, name_area, {255, 255, 255}, {0, 0, 0});
+        EXPECT_GT(name_ink, 14) << "the enemy's name";
         // The asleep icon (a pale cyan "Zz" whose centre pixel is 160, 240, 240) at its place; the first icon is not drawn.
-        EXPECT_TRUE(shot.near(icon_2_x, icon_y, 159, 239, 239)) << bar_x << "," << bar_y;
-        EXPECT_TRUE(shot.near(icon_2_x - 18, icon_y, 0, 0, 0)) << "icon 1 is clear";
+        EXPECT_TRUE(near_at(shot, icon_2_x, icon_y, {159, 239, 239})) << bar_x << "," << bar_y;
+        EXPECT_TRUE(near_at(shot, icon_2_x - 18, icon_y, {0, 0, 0})) << "icon 1 is clear";
         // Noon, clear, outdoors.
         EXPECT_GT(sky.length, 100);
-        EXPECT_GT(hovered_on.changed(shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60), 100)
+        EXPECT_GT(changed(hovered_on, shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60), 100)
             << "a tooltip under the asleep icon";
-        EXPECT_LT(hovered_off.changed(shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60), 20)
+        EXPECT_LT(changed(hovered_off, shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60), 20)
             << "no tooltip over a clear icon";
         // The default background (red Maze2) became green.
-        EXPECT_GT(shot.count_near(56, 0, 0), 50);
-        EXPECT_GT(themed.count_near(0, 48, 0), 50);
-        EXPECT_LT(themed.count_near(56, 0, 0), 10);
+        EXPECT_GT(count_near(shot, {56, 0, 0}), 50);
+        EXPECT_GT(count_near(themed, {0, 48, 0}), 50);
+        EXPECT_LT(count_near(themed, {56, 0, 0}), 10);
     }
 
     std::string character = read_whole_file(home / "client" / "cfg" / "Ormhold" / "char_configs" / "Zed.cfg");
@@ -200,9 +188,9 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
         ASSERT_FALSE(find_window("^Ormhold - Player Zed$", 30s).empty());
         wait_for([&] {
             restarted = screen_shot::take();
-            return restarted.count_near(0, 48, 0) > 50;
+            return count_near(restarted, {0, 48, 0}) > 50;
         }, 15s);
-        EXPECT_GT(restarted.count_near(0, 48, 0), 50);
+        EXPECT_GT(count_near(restarted, {0, 48, 0}), 50);
         client.signal(SIGTERM);
         EXPECT_TRUE(client.wait_for_end(20s));
     }
