@@ -1,6 +1,7 @@
 #include "automap/automap_display.h"
 
 #include "panels/shared_fonts.h"
+#include "panels/themes.h"
 
 namespace {
 wxSize display_size(int32_t view_side) { return wxSize(view_side + 2, view_side + 23); }
@@ -32,6 +33,7 @@ void kest_automap_display::on_layout(bool) {
 
 void kest_automap_display::render(kest_bitmap& bitmap) {
     state_.title = title_.c_str();
+    state_.frame = current_button_theme().frame;
     kest_draw_automap_panel(bitmap, state_, &get_button_font());
 }
 
@@ -56,11 +58,6 @@ void kest_automap_display::set_playing(bool playing) {
     model().set_playing(playing);
     refresh();
     renderer_->refresh();
-}
-
-void kest_automap_display::set_frame_colour(const kest_rgb& colour) {
-    state_.frame = colour;
-    refresh();
 }
 
 void kest_automap_display::flash() {

@@ -39,7 +39,6 @@ public:
     void flash();
     int32_t flash_state() const { return state_.flash; }
     const kest_automap_panel_state& panel_state() const { return state_; }
-    void set_frame_colour(const kest_rgb& colour);
     // Combat off, no title, the renderer reset.
     void disconnect();
 
@@ -51,7 +50,9 @@ public:
     void set_size_handler(std::function<void(int32_t)> handler) { size_changed_ = std::move(handler); }
 
     void on_layout(bool size_changed) override;
+    // The border takes the button theme's frame colour.
     void render(kest_bitmap& bitmap) override;
+    void on_button_theme_changed() override { refresh(); }
 
 private:
     void on_animation_timer(wxTimerEvent& event);
