@@ -11,7 +11,7 @@ packages=(
   libogg-dev libvorbis-dev portaudio19-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils
-  libxml2-utils python3
+  libxml2-utils python3 nginx
   clang libclang-rt-14-dev
 )
 
