@@ -154,7 +154,7 @@ TEST_F(input_window_gui, typing_after_a_click_elsewhere_in_the_window_goes_to_th
 
 TEST_F(input_window_gui, paste_by_control_v_shift_insert_and_the_context_menu) {
     // Another X client owns the clipboard: xclip serves it from the background.
-    run_while_pumping("printf 'h\\303\\251llo' | xclip -selection clipboard");
+    run_while_pumping("printf 'h\\303\\251llo' | xclip -selection clipboard >/dev/null 2>&1");
     run_while_pumping("xdotool key ctrl+v");
     EXPECT_EQ(editor_text(), "h\u00e9llo");
     run_while_pumping("xdotool key shift+Insert");

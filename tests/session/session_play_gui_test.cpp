@@ -111,6 +111,14 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         std::this_thread::sleep_for(500ms);
         playing = screen_shot::take();
 
+        // Accented text, typed and pasted from another program, reaches the game as ASCII.
+        type_text("say h\u00e9llo w\u00f6rld");
+        press_return();
+        run_command("printf 'say p\\303\\244ste' | xclip -selection clipboard >/dev/null 2>&1");
+        run_command("xdotool key ctrl+v");
+        press_return();
+        wait_for([&] { return record_text().find("\"text\":\"say paeste\\n\"") != std::string::npos; }, 10s);
+
         type_text("quit");  // the world says goodbye and hangs up
         press_return();
         wait_for([&] { return run_command("xdotool getwindowname " + window) == "Ormhold\n"; }, 10s);
@@ -145,6 +153,9 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
     EXPECT_GT(ink_on_screen(playing, {0xff, 0xff, 0x55}), 7) << "bright yellow";
     EXPECT_GT(ink_on_screen(playing, {0x40, 0xff, 0xff}), 15) << "bright cyan";
     EXPECT_GT(ink_on_screen(playing, {0x00, 0xaa, 0x00}), 50) << "green";
+
+    EXPECT_NE(recorded.find("\"text\":\"say hello woerld\\n\""), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\"text\":\"say paeste\\n\""), std::string::npos) << recorded;
 
     // The typed command arrived as its line; the server's hang-up gave the disconnected display.
     EXPECT_NE(recorded.find("\"connection\":1,\"service\":\"text_block\",\"message_type\":\"packet\","
