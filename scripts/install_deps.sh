@@ -11,6 +11,7 @@ packages=(
   libogg-dev libvorbis-dev portaudio19-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils
+  pulseaudio pulseaudio-utils libasound2-plugins
   libxml2-utils python3
   clang libclang-rt-14-dev
 )

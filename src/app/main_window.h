@@ -25,6 +25,7 @@
 #include "draw/bitmap.h"
 
 class kest_ansi_display;
+class kest_mw_audio;
 class kest_main_ansi_display;
 class kest_mw_session;
 
@@ -92,6 +93,8 @@ public:
 
     // The game session: the connection, and everything the server sends.
     kest_mw_session* session() const { return session_.get(); }
+    // Sound effects, audio output and the sound switches.
+    kest_mw_audio* audio() const { return audio_.get(); }
 
     kest_main_ansi_display* main_display = nullptr;
     // Where received game text goes: the main display unless a popup took it over.
@@ -169,6 +172,7 @@ private:
     kest_mw_logo_placement logo_;
     wxBitmap logo_image_;
     wxFont logo_font_;
+    std::unique_ptr<kest_mw_audio> audio_;
     std::unique_ptr<kest_mw_session> session_;
 };
 

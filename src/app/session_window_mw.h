@@ -59,6 +59,11 @@ public:
     void config_cmd_process(const char* text) override;
     void beep() override;
 
+    // kest_session_panels: sound (session_window_mw_audio.cpp).
+    void play_sound(const std::string& name) override;
+    void show_walk_fail(int32_t direction) override;
+    void stop_all_audio() override;
+
 private:
     kest_mw& mw_;
     // A weak reference: a popup window destroyed while it is the target sends
