@@ -7,6 +7,7 @@
 #include "app/session_commands.h"
 #include "config/config_directory.h"
 #include "core/string_buffer.h"
+#include "session/session_settings.h"
 
 namespace {
 

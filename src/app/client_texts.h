@@ -6,8 +6,6 @@
 class kest_command_host;
 class kest_history_list;
 
-inline constexpr const char* kest_client_version = "1.105-w32-rc1";
-
 void show_client_commands(kest_command_host& host);
 // The function-key line appears only while logged in.
 void show_keyboard_help(kest_command_host& host);

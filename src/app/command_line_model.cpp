@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/debug_log.h"
+#include "display/transliterate.h"
 
 void kest_editor_state::show(const std::wstring& shown) {
     text = shown;
@@ -209,7 +210,8 @@ bool kest_command_line_model::wheel(int32_t rotation, int32_t wheel_delta) {
 }
 
 std::string kest_command_line_model::line_text(const kest_editor_state& state) const {
-    return kest_cut_utf8(kest_to_utf8(hidden_input_ ? hidden_text_ : state.text), max_read_bytes);
+    // The game speaks ASCII: accents and symbols become their plain stand-ins.
+    return transliterate_to_ascii(kest_to_utf8(hidden_input_ ? hidden_text_ : state.text), max_read_bytes);
 }
 
 void kest_command_line_model::send_line(kest_editor_state& state) {
@@ -259,9 +261,19 @@ std::string kest_command_line_model::selected_text(const kest_editor_state& stat
 void kest_command_line_model::set_hidden_input(bool on, kest_editor_state& state) {
     if (on == hidden_input_) return;
     hidden_input_ = on;
-    hidden_text_.clear();
-    // Whatever the window holds (a half-typed line, or the mask) is not carried across.
-    state.show(std::wstring());
+    // What the player typed ahead of the switch is kept: going hidden it moves
+    // out of the window behind the mask, coming back it shows again. A sent
+    // line that push-through left selected is not typed text (typing would
+    // replace it), so it is dropped.
+    if (on) {
+        bool sent_line_selected = state.end() > 0 && state.selection_from == 0 && state.selection_to == state.end();
+        hidden_text_ = sent_line_selected ? std::wstring() : state.text;
+        state.show(std::wstring(hidden_text_.size(), mask_character));
+    } else {
+        std::wstring typed;
+        typed.swap(hidden_text_);
+        state.show(typed);
+    }
 }
 
 void kest_command_line_model::browse(bool up, kest_editor_state& state) {

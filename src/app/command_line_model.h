@@ -44,7 +44,7 @@ std::string kest_cut_utf8(const std::string& text, size_t max_bytes);
 
 class kest_command_line_model {
 public:
-    static constexpr size_t max_read_bytes = 100000;   // of the editor's text, as UTF-8
+    static constexpr size_t max_read_bytes = 100000;   // of the editor's text, as ASCII
     static constexpr size_t max_history_bytes = 10000;  // longer lines are sent but not remembered
     static constexpr wchar_t mask_character = L'*';
 
@@ -70,9 +70,12 @@ public:
     // The selected text as UTF-8 for the clipboard; empty in password mode.
     std::string selected_text(const kest_editor_state& state) const;
 
+    // Switching keeps what was typed ahead (hidden behind the mask, or shown
+    // again); only a sent line still selected by push-through is dropped.
     void set_hidden_input(bool on, kest_editor_state& state);
     bool hidden_input() const { return hidden_input_; }
-    // The line as it will be sent (password mode: the hidden characters), UTF-8.
+    // The line as it will be sent (password mode: the hidden characters),
+    // transliterated to ASCII, at most max_read_bytes.
     std::string line_text(const kest_editor_state& state) const;
 
     kest_command_history history;

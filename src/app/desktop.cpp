@@ -69,8 +69,10 @@ int get_clipboard_data(wxString& destination) {
     if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
         wxTextDataObject data;
         if (wxTheClipboard->GetData(data)) {
-            wxScopedCharBuffer utf8 = data.GetText().utf8_str();
-            destination = wxString::FromUTF8(cut_utf8(utf8.data(), clipboard_max_bytes).c_str());
+            // utf8_str() of a temporary string points into that string's own
+            // conversion, gone at the end of the expression: copy it out whole.
+            std::string utf8 = data.GetText().utf8_string();
+            destination = wxString::FromUTF8(cut_utf8(utf8.c_str(), clipboard_max_bytes).c_str());
             result = 1;
         }
     }

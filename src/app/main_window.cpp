@@ -8,6 +8,7 @@
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include "app/audio_mw.h"
 #include "app/embedded_images.h"
@@ -21,6 +22,7 @@
 #include "app/web_link.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
+#include "display/transliterate.h"
 #include "net/main_loop.h"
 #include "panels/bitmap_image.h"
 #include "panels/shared_fonts.h"
@@ -48,7 +50,8 @@ wxBitmap to_wx_bitmap_with_alpha(const kest_bitmap* image) {
 
 config_font font_of(const kest_font& font) {
     config_font out;
-    out.face_name = font.GetFaceName().utf8_str().data();
+    // Configuration files hold ASCII only.
+    out.face_name = transliterate_to_ascii(std::string(font.GetFaceName().utf8_str().data()), 200);
     out.point_size = font.GetPointSize();
     return out;
 }
@@ -106,6 +109,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});  // the paint covers everything
     Bind(wxEVT_LEFT_DOWN, &kest_mw::on_mouse, this);
     Bind(wxEVT_SET_FOCUS, &kest_mw::on_focus, this);
+    Bind(wxEVT_CHILD_FOCUS, &kest_mw::on_child_focus, this);
     Bind(wxEVT_MENU, &kest_mw::on_menu, this, kest_mw_first_menu_id, kest_mw_first_menu_id + kest_mw_menu_item_count);
 
     constructed_ = true;
@@ -330,6 +334,10 @@ void kest_mw::draw_logo(wxDC& dc) {
 // One browser open per click on the logo, however the pointer moves while the button is held.
 void kest_mw::on_mouse(wxMouseEvent& event) {
     event.Skip();
+    // A click on the background between the panels takes the keyboard focus
+    // with it; typing must go on in the input line (set on the next tick, after
+    // the toolkit has finished moving the focus).
+    focus_to_input_pending_ = true;
     if (!kest_mw_logo_hit(logo_, event.GetX(), event.GetY())) return;
     kest_string_buffer address;
     kest_make_web_address(address, kest_web_host(), 0, "/?zc");
@@ -341,6 +349,16 @@ void kest_mw::on_mouse(wxMouseEvent& event) {
 void kest_mw::on_focus(wxFocusEvent&) {
     if (debug_level >= 2) debug_printf("main window got focus\n");
     if (input_window) input_window->SetFocus();
+    focus_to_input_pending_ = true;
+}
+
+// A click into a panel that takes no typing (the text displays, bars, the
+// map) moved the keyboard focus there: the next tick hands it back to the
+// input line, so typing never goes nowhere. Popup windows are frames of
+// their own and keep their focus.
+void kest_mw::on_child_focus(wxChildFocusEvent& event) {
+    event.Skip();
+    if (!dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus())) focus_to_input_pending_ = true;
 }
 
 int kest_mw::transfer_focus_main(wxWindow* window) {

@@ -146,6 +146,7 @@ private:
     void on_paint(wxPaintEvent& event);
     void on_mouse(wxMouseEvent& event);
     void on_focus(wxFocusEvent& event);
+    void on_child_focus(wxChildFocusEvent& event);
     void on_menu(wxCommandEvent& event);
 
     void show_pending_notice();

@@ -1,5 +1,6 @@
 #include "core/words.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/notify.h"
@@ -93,7 +94,17 @@ bool parse_int_arg(const char* text, int32_t* out) {
     const char* p = text;
     if (*p == '+' || *p == '-') ++p;
     if (*p < '0' || *p > '9') return false;
-    if (out) *out = atoi(text);
+    // Leading digits as atoi reads them, but saturating at the int32 range:
+    // the values come from the server and from files, and may be anything.
+    bool negative = *text == '-';
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    if (out) *out = static_cast<int32_t>(value);
     return true;
 }
 

@@ -18,7 +18,8 @@ int word_prefix_length(const char* word, const char* target);
 // As word_prefix_length, but a word shorter than a positive minimum must equal the whole target.
 int word_prefix_length_min(const char* word, const char* target, int minimum);
 bool word_prefix_in_list(const char* word, const char* list, int minimum);
-// atoi of text when it starts with an optional sign and a digit; false otherwise.
+// The leading number of text when it starts with an optional sign and a digit
+// (later characters ignored, as atoi does), saturated to the int32 range; false otherwise.
 bool parse_int_arg(const char* text, int32_t* out);
 
 // Copies src into size bytes; false (and logged) when src did not fit or an argument is bad.

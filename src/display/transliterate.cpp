@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -78,4 +79,15 @@ void transliterate_to_ascii(const char* utf8, char* dest, int32_t size) {
         return true;
     });
     dest[used] = 0;
+}
+
+std::string transliterate_to_ascii(const std::string& utf8, size_t max_bytes) {
+    std::string out;
+    out.reserve(std::min(utf8.size(), max_bytes));
+    transliterate(utf8.c_str(), [&](char c) {
+        if (out.size() >= max_bytes) return false;
+        out += c;
+        return true;
+    });
+    return out;
 }

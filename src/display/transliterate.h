@@ -8,7 +8,9 @@
 // dropped; 128 and above, its ASCII stand-in from the table, or ".".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/string_buffer.h"
 
@@ -26,3 +28,5 @@ const char* kest_transliterate_code_point(uint32_t code_point);
 void transliterate_to_ascii(const char* utf8, kest_text_buffer& out);
 // Writes at most size - 1 bytes and always a terminator (nothing when size < 1).
 void transliterate_to_ascii(const char* utf8, char* dest, int32_t size);
+// At most max_bytes of ASCII (a NUL byte in the input ends it, as in the forms above).
+std::string transliterate_to_ascii(const std::string& utf8, size_t max_bytes);

@@ -24,6 +24,13 @@ void set_server_time(int64_t now_us) {
 
 void stall_check() {
     double now = static_cast<double>(server_time_us) / 1000000.0;
+    // A loop ticked without server_main_startup (the window alone, in tests) has
+    // nothing to measure its first pass from.
+    if (last_iteration_time <= 0.0) {
+        last_iteration_time = now;
+        if (last_second == 0) last_second = server_time_s;
+        return;
+    }
     double gap = now - last_iteration_time;
     if (gap > 1.0 || gap < -1.0) report_main_loop_stall(gap);
     last_iteration_time = now;

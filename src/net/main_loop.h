@@ -11,7 +11,8 @@ extern int64_t server_time_s;         // whole seconds, refreshed at the start o
 extern int64_t server_time_us;        // microseconds, refreshed together with server_time_s
 extern int64_t last_second;           // the last second whose per-second work has run
 extern const char* current_section;   // label of the step the loop is in; stays set between iterations
-extern double last_iteration_time;    // seconds, server_time_us / 1e6 at the previous stall check
+extern double last_iteration_time;    // seconds, server_time_us / 1e6 at the previous stall check;
+                                      // 0 before the first, which only records the time
 
 // No work in the client; kept as the boot hook of the framework.
 void server_main_pre_startup(int argc, char** argv);

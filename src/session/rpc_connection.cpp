@@ -210,7 +210,9 @@ void rpc_connection::send_version_info() {
 void rpc_connection::close_connection(const char*) {
     rpc_socket* socket = socket_;
     socket_ = nullptr;
-    if (socket) socket->close_delayed("close_connection");
+    if (!socket) return;
+    socket->closed_by_player();
+    socket->close_delayed("close_connection");
 }
 
 void rpc_connection::socket_disconnect(const char* reason) {

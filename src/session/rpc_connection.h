@@ -41,6 +41,8 @@ public:
 
     // The window went away: nothing is reported any more.
     void detach();
+    // The player ended the connection: an attempt still running is not a failure to report.
+    void closed_by_player() { failure_reported_ = true; }
     kest_game_session* session() const { return session_; }
     kest_rpc_channel_interface& channel_interface();
     int32_t keepalive_failures() const { return keepalive_failures_; }
@@ -56,7 +58,8 @@ private:
     kest_rpc_socket_channel* rpc_channel_;
     std::string pin_key_;
     int32_t keepalive_failures_ = 0;
-    // Whether status 4 or status 1 has been reported for this attempt.
+    // Whether status 4 or status 1 has been reported for this attempt (or
+    // the player ended it, which needs no failure report).
     bool authenticated_ = false;
     bool failure_reported_ = false;
     // The text the disconnect display shows instead of "Connection to server closed.", or empty.

@@ -14,6 +14,7 @@
 #include "app/zclient_command_line_model.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
+#include "session/session_settings.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -274,6 +275,8 @@ TEST(client_texts, version_report_asks_the_server_only_while_logged_in) {
     show_version(host);
     std::string text = host.take();
     EXPECT_EQ(text.rfind(banner + "\nOrmhold Client Version: 1.105-w32-rc1", 0), 0u) << text;
+    // One version for the player and the server (the session's is the one sent).
+    EXPECT_EQ(std::string(kest_client_version), "1.105-w32-rc1");
     EXPECT_NE(text.find("\nClient config directory:   "), std::string::npos);
     EXPECT_NE(text.find(banner + "\n{R}Unable to retrieve server version.\n{R}"), std::string::npos) << text;
     EXPECT_TRUE(host.session_.sent.empty());

@@ -170,6 +170,13 @@ TEST_F(editor_test, enter_sends_remembers_and_clears) {
     EXPECT_FALSE(press(ctrl(KEST_KEY_ENTER))) << "Control+Enter goes to the toolkit";
 }
 
+TEST_F(editor_test, lines_are_sent_and_remembered_as_ascii) {
+    editor.history.select_history_list("logged_in");
+    EXPECT_TRUE(enter(L"h\u00e9llo w\u00f6rld \u00bd \u2026"));
+    EXPECT_EQ(host.session_.sent, std::vector<std::string>{"hello woerld 1/2 ..."});
+    EXPECT_EQ(editor.history.current().entry(2), L"hello woerld 1/2 ...");
+}
+
 TEST_F(editor_test, up_and_down_recall_lines_and_the_line_being_edited) {
     editor.history.select_history_list("logged_in");
     enter(L"north");
@@ -351,7 +358,6 @@ TEST_F(editor_test, password_lines_are_masked_never_echoed_or_remembered) {
     ZConfig::instance().set_local_echo(true);
     editor.pushthrough = true;
     editor.history.select_history_list("connected");
-    type(L"half");
     editor.set_hidden_input(true, state);
     EXPECT_EQ(state.text, L"");
     for (wchar_t c : std::wstring(L"s3cret")) EXPECT_TRUE(editor.typed_character(c, state));
@@ -375,4 +381,29 @@ TEST_F(editor_test, password_lines_are_masked_never_echoed_or_remembered) {
 
     editor.set_hidden_input(false, state);
     EXPECT_FALSE(editor.typed_character(L'x', state));
+}
+
+TEST_F(editor_test, text_typed_ahead_survives_echo_going_off_and_on) {
+    // Typed before the password prompt arrived: kept, behind the mask.
+    type(L"pass");
+    editor.set_hidden_input(true, state);
+    EXPECT_EQ(state.text, L"****");
+    editor.typed_character(L'1', state);
+    EXPECT_EQ(editor.line_text(state), "pass1");
+
+    // The next command typed before echo came back shows once it does.
+    EXPECT_TRUE(press(key(KEST_KEY_ENTER)));
+    EXPECT_EQ(host.session_.sent.back(), "pass1");
+    for (wchar_t c : std::wstring(L"look")) editor.typed_character(c, state);
+    editor.set_hidden_input(false, state);
+    EXPECT_EQ(state.text, L"look");
+    EXPECT_EQ(state.caret, 4);
+
+    // A sent line that push-through left selected is not carried into a password.
+    editor.pushthrough = true;
+    EXPECT_TRUE(enter(L"say hi"));
+    ASSERT_TRUE(state.has_selection());
+    editor.set_hidden_input(true, state);
+    EXPECT_EQ(state.text, L"");
+    EXPECT_EQ(editor.line_text(state), "");
 }

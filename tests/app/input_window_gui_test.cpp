@@ -13,6 +13,7 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "net/main_loop.h"
 #include "app/private_x_display.h"
 #include "config/zconfig.h"
 #include "support/text_helpers.h"
@@ -44,6 +45,8 @@ protected:
         setenv("ORMHOLD_GAME_PORT", "1", 1);
         ASSERT_TRUE(wx_test_init());
         ZConfig::instance().use_default_preferences();
+        // As the client boots: the TLS context exists before the window connects.
+        ASSERT_EQ(server_main_startup(0, nullptr), 1);
         mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
         mw->Show();
         // Long enough for the refused connection to be reported, so no notice arrives mid-test.
@@ -121,6 +124,54 @@ TEST_F(input_window_gui, a_password_line_is_masked_never_copied_echoed_or_rememb
     editor->set_hidden_input(false);
     run_while_pumping("xdotool type --delay 20 'visible'");
     EXPECT_EQ(editor_text(), "visible");
+}
+
+TEST_F(input_window_gui, switching_echo_keeps_what_was_typed_ahead) {
+    kest_command_line_input* editor = input->editor();
+    run_while_pumping("xdotool type --delay 20 'early'");
+    editor->set_hidden_input(true);
+    EXPECT_EQ(editor_text(), "*****");
+    run_while_pumping("xdotool type --delay 20 'ahead'");
+    editor->set_hidden_input(false);
+    EXPECT_EQ(editor_text(), "earlyahead");
+}
+
+TEST_F(input_window_gui, typing_after_a_click_elsewhere_in_the_window_goes_to_the_input_line) {
+    wxPoint display_at = mw->main_display->GetScreenPosition();
+    wxSize display_size = mw->main_display->GetSize();
+    int band_top = display_at.y + display_size.GetHeight();
+    int input_top = input->GetScreenPosition().y;
+    ASSERT_GT(input_top - band_top, 4) << "the vital bars' band lies between the display and the input line";
+    auto click = [&](int x, int y) {
+        run_while_pumping("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    };
+    click(display_at.x + display_size.GetWidth() / 2, display_at.y + display_size.GetHeight() / 2);
+    run_while_pumping("xdotool type --delay 20 'one'");
+    click(display_at.x + display_size.GetWidth() / 2, (band_top + input_top) / 2);
+    run_while_pumping("xdotool type --delay 20 'two'");
+    EXPECT_EQ(editor_text(), "onetwo");
+}
+
+TEST_F(input_window_gui, paste_by_control_v_shift_insert_and_the_context_menu) {
+    // Another X client owns the clipboard: xclip serves it from the background.
+    run_while_pumping("printf 'h\\303\\251llo' | xclip -selection clipboard >/dev/null 2>&1");
+    run_while_pumping("xdotool key ctrl+v");
+    EXPECT_EQ(editor_text(), "h\u00e9llo");
+    run_while_pumping("xdotool key shift+Insert");
+    EXPECT_EQ(editor_text(), "h\u00e9lloh\u00e9llo");
+
+    // The context menu's Paste, chosen by its mnemonic.
+    run_while_pumping("xdotool key Escape");
+    ASSERT_EQ(editor_text(), "");
+    wxPoint at = input->editor()->GetScreenPosition() + wxPoint(5, 5);
+    run_while_pumping("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                      " click 3 sleep 0.5 key p");
+    EXPECT_EQ(editor_text(), "h\u00e9llo");
+
+    // The client's own copy: the selected part of the line, pasted back.
+    run_while_pumping("xdotool key Escape");
+    run_while_pumping("xdotool type --delay 20 'own text' && xdotool key shift+Home ctrl+c End ctrl+v");
+    EXPECT_EQ(editor_text(), "own textown text");
 }
 
 TEST_F(input_window_gui, input_window_flash_alternates_the_frame_then_restores_it) {

@@ -15,37 +15,15 @@
 #include "app/gui_timer.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "net/main_loop.h"
 #include "app/web_link.h"
 #include "config/zconfig.h"
 #include "support/log_capture.h"
+#include "support/screen_shot.h"
 #include "support/text_helpers.h"
 #include "support/wx_test_init.h"
 
 namespace {
-
-// What the X server shows, taken with ImageMagick as a person's screenshot would be.
-wxImage screenshot() {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler());
-    std::string path = "/tmp/ormhold_mw_shot_" + std::to_string(getpid()) + ".png";
-    std::string command = "import -window root " + path;
-    wxImage image;
-    if (system(command.c_str()) == 0) image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
-    unlink(path.c_str());
-    return image;
-}
-
-// Pixels within 3 of the colour in every channel (glyph ink is 254/255 of it at full coverage).
-int count_near(const wxImage& image, const wxRect& rect, int r, int g, int b) {
-    int count = 0;
-    for (int y = rect.GetTop(); y <= rect.GetBottom(); y++) {
-        for (int x = rect.GetLeft(); x <= rect.GetRight(); x++) {
-            if (abs(image.GetRed(x, y) - r) <= 3 && abs(image.GetGreen(x, y) - g) <= 3 &&
-                abs(image.GetBlue(x, y) - b) <= 3)
-                count++;
-        }
-    }
-    return count;
-}
 
 std::vector<std::string> launched;
 bool record_launch(const char* address) {
@@ -58,6 +36,8 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(wx_test_init());
         set_browser_launcher(record_launch);
+        // As the client boots: the TLS context exists before the window connects.
+        ASSERT_EQ(server_main_startup(0, nullptr), 1);
         mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
         mw->Show();
         wx_test_pump(400);
@@ -106,11 +86,16 @@ TEST_F(main_window_gui, coloured_text_on_screen_at_984_by_728) {
     display->refresh();
     wx_test_pump(300);
 
-    wxRect area(display->GetScreenPosition(), display->GetClientSize());
-    wxImage image = screenshot();
-    ASSERT_TRUE(wxRect(wxPoint(0, 0), image.GetSize()).Contains(area));
-    EXPECT_GT(count_near(image, area, 0xff, 0x55, 0x55), 300) << "bright red text";
-    EXPECT_GT(count_near(image, area, 0x00, 0xaa, 0x00), 100) << "green text";
+    wxPoint corner = display->GetScreenPosition();
+    wxSize size = display->GetClientSize();
+    screen_test::area area{corner.x, corner.y, size.GetWidth(), size.GetHeight()};
+    screen_test::screen_shot shot = screen_test::screen_shot::take();
+    ASSERT_TRUE(shot.ok() && shot.contains(area));
+    // 240 red and 216 green glyphs on black: at least one inked pixel per glyph.
+    const screen_test::colour black{0, 0, 0};
+    EXPECT_GT(screen_test::count_ink(shot, area, {0xff, 0x55, 0x55}, black), 240) << "bright red text";
+    EXPECT_GT(screen_test::count_ink(shot, area, {0x00, 0xaa, 0x00}, black), 216) << "green text";
+    EXPECT_EQ(screen_test::count_ink(shot, area, {0x55, 0x55, 0xff}, black), 0) << "no blue text";
     // In the embedded layout the display starts at the window's top left corner.
     choose("&Preferences", "Embedded");
     wx_test_pump(100);
@@ -290,10 +275,8 @@ TEST_F(main_window_gui, border_flash_alternates_black_and_white_for_twenty_ticks
     // The application's 20 ms tick drives these timers in the client; here the test is the tick.
     auto border_at = [&](int dx) {
         wx_test_pump(100);
-        wxImage image = screenshot();
-        return std::to_string(image.GetRed(edge.x + dx, edge.y)) + "," +
-               std::to_string(image.GetGreen(edge.x + dx, edge.y)) + "," +
-               std::to_string(image.GetBlue(edge.x + dx, edge.y));
+        screen_test::colour c = screen_test::screen_shot::take().at(edge.x + dx, edge.y);
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
     };
     kest_gui_timers().tick(200);
     EXPECT_EQ(border_at(1), "0,0,0") << "first tick: inner border black, 2 wide";

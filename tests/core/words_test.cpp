@@ -71,6 +71,23 @@ TEST(words, parse_int_arg_follows_atoi_after_a_digit) {
     EXPECT_EQ(v, -7);
 }
 
+TEST(words, parse_int_arg_saturates_at_the_int32_range) {
+    struct row {
+        const char* text;
+        int32_t value;
+    };
+    const row rows[] = {
+        {"2147483647", 2147483647},   {"2147483648", 2147483647},  {"99999999999999999999999", 2147483647},
+        {"-2147483648", INT32_MIN},    {"-2147483649", INT32_MIN},   {"-99999999999999999999x", INT32_MIN},
+        {"+4294967297", 2147483647},  {"000000000000000000012", 12},
+    };
+    for (const row& r : rows) {
+        int32_t v = 0;
+        EXPECT_TRUE(parse_int_arg(r.text, &v)) << r.text;
+        EXPECT_EQ(v, r.value) << r.text;
+    }
+}
+
 TEST(words, safe_strcpy_cuts_and_reports) {
     log_capture log;
     char dest[4];

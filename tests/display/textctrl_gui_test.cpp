@@ -6,40 +6,14 @@
 #include <unistd.h>
 
 #include <wx/frame.h>
-#include <wx/image.h>
 
 #include "display/textctrl.h"
+#include "support/screen_shot.h"
 #include "support/wx_test_init.h"
 
-namespace {
-
-// The whole X screen, grabbed the way a person would check it.
-wxImage screenshot() {
-    char path[] = "/tmp/ormhold_shot_XXXXXX.png";
-    int fd = mkstemps(path, 4);
-    if (fd < 0) return wxImage();
-    close(fd);
-    std::string command = std::string("import -window root ") + path;
-    wxImage image;
-    if (std::system(command.c_str()) == 0) image.LoadFile(path, wxBITMAP_TYPE_PNG);
-    unlink(path);
-    return image;
-}
-
-// Pixels of exactly this colour inside the rectangle.
-int count_color(const wxImage& image, const wxRect& rect, unsigned char r, unsigned char g, unsigned char b) {
-    int count = 0;
-    for (int y = rect.GetTop(); y <= rect.GetBottom(); y++)
-        for (int x = rect.GetLeft(); x <= rect.GetRight(); x++)
-            if (image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b) count++;
-    return count;
-}
-
-}  // namespace
 
 TEST(textctrl_gui, text_and_the_locked_border_on_screen) {
     ASSERT_TRUE(wx_test_init());
-    wxImage::AddHandler(new wxPNGHandler);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "text control", wxPoint(40, 40), wxSize(420, 300));
     auto* text = new kest_textctrl(frame, wxID_ANY, wxSize(400, 260));
     frame->Show();
@@ -55,29 +29,27 @@ TEST(textctrl_gui, text_and_the_locked_border_on_screen) {
     text->refresh();
     wx_test_pump(300);
 
-    wxRect area(text->GetScreenPosition(), text->GetClientSize());
-    wxImage image = screenshot();
-    ASSERT_TRUE(image.IsOk());
-    ASSERT_TRUE(wxRect(wxPoint(0, 0), image.GetSize()).Contains(area));
-    EXPECT_GT(count_color(image, area, 0, 254, 0), 200);  // glyph ink in the text colour
-    EXPECT_EQ(image.GetRed(area.GetLeft(), area.GetTop()), 255);  // white border while following
-    EXPECT_EQ(image.GetGreen(area.GetLeft(), area.GetTop()), 255);
+    using namespace screen_test;
+    wxPoint corner = text->GetScreenPosition();
+    wxSize size = text->GetClientSize();
+    area inside{corner.x, corner.y, size.GetWidth(), size.GetHeight()};
+    screen_shot shot = screen_shot::take();
+    ASSERT_TRUE(shot.ok() && shot.contains(inside));
+    // A window full of green text on black: hundreds of glyphs, each with inked pixels.
+    EXPECT_GT(count_ink(shot, inside, {0, 255, 0}, {0, 0, 0}), 400);
+    EXPECT_TRUE(near(shot.at(corner.x, corner.y), {255, 255, 255}, 0)) << "white border while following";
 
     text->scroll_up_lines(5);
     EXPECT_FALSE(text->is_following());
     wx_test_pump(300);
-    image = screenshot();
-    wxPoint corner = area.GetTopLeft();
-    EXPECT_EQ(image.GetRed(corner.x, corner.y + 50), 255);  // left edge, red while locked
-    EXPECT_EQ(image.GetGreen(corner.x, corner.y + 50), 0);
-    EXPECT_EQ(image.GetBlue(corner.x, corner.y + 50), 0);
-    EXPECT_EQ(image.GetRed(corner.x + 1, corner.y + 50), 192);
-    EXPECT_EQ(image.GetGreen(corner.x + 1, corner.y + 50), 0);
+    shot = screen_shot::take();
+    EXPECT_TRUE(near(shot.at(corner.x, corner.y + 50), {255, 0, 0}, 0)) << "left edge, red while locked";
+    EXPECT_TRUE(near(shot.at(corner.x + 1, corner.y + 50), {192, 0, 0}, 0));
 
     text->scroll_to_end();
     wx_test_pump(300);
-    image = screenshot();
-    EXPECT_EQ(image.GetGreen(corner.x, corner.y + 50), 255);
+    shot = screen_shot::take();
+    EXPECT_TRUE(near(shot.at(corner.x, corner.y + 50), {255, 255, 255}, 0)) << "white again when following";
     frame->Destroy();
     wx_test_pump(50);
 }

@@ -126,6 +126,15 @@ TEST_F(main_loop, first_iteration_measures_its_gap_from_the_end_of_startup) {
     EXPECT_EQ(count_of(log.text(), "Main loop stall detected - 1.500 seconds.\n"), 1u);
 }
 
+TEST_F(main_loop, a_loop_ticked_without_startup_reports_neither_stall_nor_time_skip_on_its_first_pass) {
+    last_iteration_time = 0.0;
+    last_second = 0;
+    kest_main_loop_iteration(start_us + 20000, recording_steps);
+    kest_main_loop_iteration(start_us + 40000, recording_steps);
+    EXPECT_EQ(log.text().find("stall"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("time skip"), std::string::npos) << log.text();
+}
+
 TEST_F(main_loop, event_added_with_no_delay_runs_after_reading_and_before_writing) {
     kest_event_scheduler::instance().add(new recording_event, 0);
     EXPECT_TRUE(calls.empty());

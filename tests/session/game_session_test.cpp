@@ -240,6 +240,36 @@ TEST_F(game_session_test, a_running_attempt_is_left_alone_by_connect_and_ended_b
     EXPECT_TRUE(pump_until([&] { return !kest_socket_world_contains(attempt); }, 3000)) << "the socket is swept";
 }
 
+TEST_F(game_session_test, the_players_disconnect_while_tls_or_authentication_runs_is_not_a_failed_attempt) {
+    // The TLS handshake never answered (TCP up), and TLS up with a peer that
+    // never answers the protocol request (authentication still to come).
+    net_test::listener silent;
+    net_test::certificate cert;
+    net_test::s_server tls_peer(cert);
+    struct stage {
+        const char* name;
+        int port;
+        int32_t state;
+    };
+    const stage stages[] = {{"tls handshake", silent.port(), kest_server_socket_writeable::tls_connecting},
+                            {"authentication", tls_peer.port(), kest_server_socket_writeable::established}};
+    for (const stage& s : stages) {
+        SCOPED_TRACE(s.name);
+        window = session_test_window();
+        point_at(s.port);
+        session->connect_to_server(0);
+        ASSERT_TRUE(pump_until([&] {
+            return session->connection().has_socket() && session->connection().socket()->connection_state() == s.state;
+        }));
+        session->disconnect_from_server("Disconnecting.");
+        EXPECT_FALSE(session->connection().has_socket());
+        ASSERT_TRUE(pump_until([&] { return disconnected_shown(); }));
+        EXPECT_EQ(window.display.find("Unable to connect to remote server."), std::string::npos) << window.display;
+        EXPECT_EQ(window.display.substr(window.display.size() - strlen(disconnected_tail)), disconnected_tail);
+        ASSERT_TRUE(pump_until([&] { return kest_socket_world_count() == 0; }, 3000));
+    }
+}
+
 TEST_F(game_session_test, keepalive_failures_warn_twice_then_time_out_and_a_success_resets_the_count) {
     auto server = scripted_server("wait_message versioninfo\ntext \"in\\n\"\nsleep 20000\n");
     session->connect_to_server(0);

@@ -18,54 +18,31 @@
 
 #include "devserver/server_process.h"
 #include "support/client_process.h"
+#include "support/screen_shot.h"
 
 using namespace client_test;
 
 namespace {
 
-// The whole screen as 8-bit RGB, read as a person's screenshot would be.
-struct screen_shot {
-    int width = 0, height = 0;
-    std::string rgb;
+using screen_test::screen_shot;
 
-    static screen_shot take() {
-        screen_shot shot;
-        std::string size = run_command("xdotool getdisplaygeometry");
-        if (sscanf(size.c_str(), "%d %d", &shot.width, &shot.height) != 2) return shot;
-        std::string path = "/tmp/ormhold_session_shot_" + std::to_string(getpid()) + ".rgb";
-        if (system(("import -window root -depth 8 rgb:" + path).c_str()) == 0) shot.rgb = read_whole_file(path);
-        unlink(path.c_str());
-        return shot;
-    }
-    bool ok() const { return width > 0 && rgb.size() == static_cast<size_t>(width) * height * 3; }
-    const unsigned char* at(int x, int y) const {
-        return reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<size_t>(y) * width + x) * 3;
-    }
-    // Pixels within 3 of the colour in every channel.
-    int count_near(int r, int g, int b) const {
-        int n = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const unsigned char* p = at(x, y);
-                if (abs(p[0] - r) <= 3 && abs(p[1] - g) <= 3 && abs(p[2] - b) <= 3) ++n;
-            }
-        return n;
-    }
-    // Pixels that differ from before and are now of the colour.
-    int changed_to(const screen_shot& before, int r, int g, int b) const {
-        int n = 0;
-        if (!ok() || !before.ok() || before.width != width) return -1;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const unsigned char* p = at(x, y);
-                const unsigned char* q = before.at(x, y);
-                if ((p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) && abs(p[0] - r) <= 3 && abs(p[1] - g) <= 3 &&
-                    abs(p[2] - b) <= 3)
-                    ++n;
-            }
-        return n;
-    }
-};
+// Pixels that differ from before and are now ink of the colour on the black
+// of the display and the input line.
+int changed_to(const screen_shot& now, const screen_shot& before, screen_test::colour ink) {
+    if (!now.ok() || !before.ok() || before.width != now.width || before.height != now.height) return -1;
+    int n = 0;
+    for (int y = 0; y < now.height; ++y)
+        for (int x = 0; x < now.width; ++x) {
+            screen_test::colour p = now.at(x, y);
+            if (!screen_test::near(p, before.at(x, y), 0) && screen_test::is_ink(p, ink, {0, 0, 0})) ++n;
+        }
+    return n;
+}
+
+// Ink of the colour anywhere on the screen, over the display's black.
+int ink_on_screen(const screen_shot& shot, screen_test::colour ink) {
+    return screen_test::count_ink(shot, screen_test::whole(shot), ink, {0, 0, 0});
+}
 
 void type_text(const std::string& text) {
     run_command("xdotool type --delay 25 '" + text + "'");
@@ -115,7 +92,7 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         // Once the mask is painted, whatever the line shows is on screen.
         wait_for([&] {
             with_password = screen_shot::take();
-            return with_password.changed_to(before_password, 96, 96, 96) > 7;
+            return changed_to(with_password, before_password, {96, 96, 96}) > 7;
         }, 3s);
         press_return();
         type_text("secret1");
@@ -127,12 +104,20 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         type_text("look");
         wait_for([&] {
             with_command = screen_shot::take();
-            return with_command.changed_to(before_command, 255, 255, 255) > 7;
+            return changed_to(with_command, before_command, {255, 255, 255}) > 7;
         }, 3s);
         press_return();
         wait_for([&] { return record_text().find("\"text\":\"look\\n\"") != std::string::npos; }, 10s);
         std::this_thread::sleep_for(500ms);
         playing = screen_shot::take();
+
+        // Accented text, typed and pasted from another program, reaches the game as ASCII.
+        type_text("say h\u00e9llo w\u00f6rld");
+        press_return();
+        run_command("printf 'say p\\303\\244ste' | xclip -selection clipboard >/dev/null 2>&1");
+        run_command("xdotool key ctrl+v");
+        press_return();
+        wait_for([&] { return record_text().find("\"text\":\"say paeste\\n\"") != std::string::npos; }, 10s);
 
         type_text("quit");  // the world says goodbye and hangs up
         press_return();
@@ -158,16 +143,19 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
     // The password went to the server (hidden while echo was off) and was drawn only as a grey mask.
     EXPECT_EQ(count_of(recorded, "\"hidden\":true"), 2u) << recorded;
     EXPECT_EQ(title_in_game, "Ormhold - Player Zed\n") << "logged in with the typed password";
-    EXPECT_GT(with_password.changed_to(before_password, 96, 96, 96), 7) << "the mask is drawn";
-    EXPECT_EQ(with_password.changed_to(before_password, 255, 255, 255), 0) << "no typed character shows";
-    EXPECT_GT(with_command.changed_to(before_command, 255, 255, 255), 7) << "an ordinary line shows as typed";
+    EXPECT_GT(changed_to(with_password, before_password, {96, 96, 96}), 7) << "the mask is drawn";
+    EXPECT_EQ(changed_to(with_password, before_password, {255, 255, 255}), 0) << "no typed character shows";
+    EXPECT_GT(changed_to(with_command, before_command, {255, 255, 255}), 7) << "an ordinary line shows as typed";
 
-    // ANSI colours of the game text (glyph pixels at full ink): the yellow
-    // banner, the cyan room name (shown twice), the green exits and prompts.
+    // ANSI colours of the game text: the yellow banner, the cyan room name
+    // (shown twice), the green exits and prompts.
     ASSERT_TRUE(playing.ok());
-    EXPECT_GT(playing.count_near(0xff, 0xff, 0x55), 7) << "bright yellow";
-    EXPECT_GT(playing.count_near(0x40, 0xff, 0xff), 15) << "bright cyan";
-    EXPECT_GT(playing.count_near(0x00, 0xaa, 0x00), 50) << "green";
+    EXPECT_GT(ink_on_screen(playing, {0xff, 0xff, 0x55}), 7) << "bright yellow";
+    EXPECT_GT(ink_on_screen(playing, {0x40, 0xff, 0xff}), 15) << "bright cyan";
+    EXPECT_GT(ink_on_screen(playing, {0x00, 0xaa, 0x00}), 50) << "green";
+
+    EXPECT_NE(recorded.find("\"text\":\"say hello woerld\\n\""), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\"text\":\"say paeste\\n\""), std::string::npos) << recorded;
 
     // The typed command arrived as its line; the server's hang-up gave the disconnected display.
     EXPECT_NE(recorded.find("\"connection\":1,\"service\":\"text_block\",\"message_type\":\"packet\","
