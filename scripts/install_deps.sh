@@ -10,7 +10,7 @@ packages=(
   libssl-dev openssl zlib1g-dev
   libogg-dev libvorbis-dev portaudio19-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils xclip
+  xvfb xauth xdotool imagemagick x11-utils xclip libx11-dev
   fontconfig fonts-dejavu-core
   pulseaudio pulseaudio-utils libasound2-plugins
   libxml2-utils python3

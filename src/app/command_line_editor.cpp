@@ -93,9 +93,13 @@ kest_command_line_input::kest_command_line_input(wxWindow* parent, const wxStrin
         Bind(type, &kest_command_line_input::on_mouse_in_password_mode, this);
 }
 
-kest_editor_state kest_command_line_input::read_state() const {
+kest_editor_state kest_command_line_input::read_state(bool with_text) const {
     kest_editor_state state;
-    state.text = GetValue().ToStdWstring();
+    if (with_text) {
+        state.text = GetValue().ToStdWstring();
+    } else {
+        state.text_length = GetLastPosition();
+    }
     state.caret = GetInsertionPoint();
     long from = 0, to = 0;
     GetSelection(&from, &to);
@@ -106,6 +110,11 @@ kest_editor_state kest_command_line_input::read_state() const {
 
 void kest_command_line_input::apply_state(const kest_editor_state& state) {
     if (!state.changed) return;
+    if (state.text_length >= 0) {
+        // Only the length was read: there is no text to put back.
+        if (debug_level >= 1) debug_printf("Error in kest_command_line_input::apply_state(), change without the text.\n");
+        return;
+    }
     wxString text(state.text);
     if (GetValue() != text) ChangeValue(text);
     if (state.has_selection()) {
@@ -116,8 +125,9 @@ void kest_command_line_input::apply_state(const kest_editor_state& state) {
 }
 
 void kest_command_line_input::on_key_down(wxKeyEvent& event) {
-    kest_editor_state state = read_state();
-    bool consumed = model_->key_down(translate_key(event, model_->keypad_walking), state);
+    kest_key_event key = translate_key(event, model_->keypad_walking);
+    kest_editor_state state = read_state(!model_->is_plain_typing(key));
+    bool consumed = model_->key_down(key, state);
     apply_state(state);
     if (!consumed) event.Skip();
 }

@@ -38,7 +38,8 @@ public:
     static kest_key_event translate_key(const wxKeyEvent& event, bool keypad_walking);
 
 private:
-    kest_editor_state read_state() const;
+    // with_text false: only the length (plain typing, see kest_editor_state).
+    kest_editor_state read_state(bool with_text = true) const;
     void apply_state(const kest_editor_state& state);
     void on_key_down(wxKeyEvent& event);
     void on_key_up(wxKeyEvent& event);

@@ -7,6 +7,7 @@
 
 void kest_editor_state::show(const std::wstring& shown) {
     text = shown;
+    text_length = -1;
     caret = selection_from = selection_to = end();
     changed = true;
 }
@@ -185,6 +186,10 @@ bool kest_command_line_model::hidden_key(const kest_key_event& event, kest_edito
     if (special_key(event, state)) return true;
     // Select-all, cut and the toolkit's other Control shortcuts stay away from the mask.
     return event.control || event.alt;
+}
+
+bool kest_command_line_model::is_plain_typing(const kest_key_event& event) const {
+    return !hidden_input_ && !event.control && !event.alt && event.key >= 32 && event.key < 127;
 }
 
 void kest_command_line_model::key_up(int32_t key) {

@@ -21,14 +21,19 @@
 #include "app/command_keys.h"
 
 // The editor's text, caret and selection; positions count characters.
+//
+// For a plain typed character the editor reads only the length, not the
+// text (text_length >= 0, text empty): copying a long line on every key
+// would make each key cost more the longer the line is.
 struct kest_editor_state {
     std::wstring text;
+    int64_t text_length = -1;  // the line's length when only that was read; -1: text holds the line
     int64_t caret = 0;
     int64_t selection_from = 0;  // equal to selection_to: nothing selected
     int64_t selection_to = 0;
     bool changed = false;  // set whenever the model changed any of the above
 
-    int64_t end() const { return static_cast<int64_t>(text.size()); }
+    int64_t end() const { return text_length >= 0 ? text_length : static_cast<int64_t>(text.size()); }
     bool has_selection() const { return selection_from != selection_to; }
     // Shows text with the caret at its end and nothing selected.
     void show(const std::wstring& shown);
@@ -52,6 +57,10 @@ public:
 
     // Key-down: true when the key was consumed (the window must not handle it).
     bool key_down(const kest_key_event& event, kest_editor_state& state);
+    // A printable character without Control or Alt, outside password mode and
+    // not a keypad walk: the model passes it on to the window unchanged and
+    // needs only the line's length, caret and selection to do so.
+    bool is_plain_typing(const kest_key_event& event) const;
     void key_up(int32_t key);
     // A character the window would insert; in password mode it is kept here and
     // the window shows a mask. False outside password mode (the window inserts it).

@@ -115,14 +115,3 @@ void menu_connect() {
     }
     input->dispatcher().process_command_line("connect", 0);
 }
-
-void menu_disconnect() {
-    kest_input_window* input = kest_main_input_window();
-    if (!input) return;
-    if (!input->host().session().is_connected()) {
-        input->host().show_notice("You are not connected to the server.");
-        return;
-    }
-    // A logged-in player is asked first once the confirmation dialogs exist.
-    input->dispatcher().process_command_line("//disconnect", 0);
-}

@@ -69,5 +69,3 @@ void show_version();
 void show_ingame_help(const char* topic);
 // File / Connect: "connect" without echo, unless already connected.
 void menu_connect();
-// File / Disconnect: "//disconnect" without echo while connected.
-void menu_disconnect();

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "app/audio_mw.h"
+#include "app/confirm_dialogs.h"
 #include "app/embedded_images.h"
 #include "app/gui_timer.h"
 #include "app/kest_wx.h"
@@ -82,6 +83,9 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
     menu_bar_ = kest_mw_build_menu_bar(*this);
     SetMenuBar(menu_bar_);
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) {
+        dialogs_ = std::make_unique<kest_confirm_dialogs>(this, input->dispatcher());
+    }
     ZConfig& config = ZConfig::instance();
     config.attach_view(this);
     config.apply_fonts();
@@ -172,7 +176,8 @@ void kest_mw::show_pending_notice() {
 
 void kest_mw::open_pending_url() {
     kest_string_buffer url;
-    if (take_pending_url(url)) open_web_link(url.text());
+    kest_string_buffer notice;
+    if (take_pending_url(url, &notice) && open_web_link(url.text()) && notice.length() > 0) show_notice(notice.text());
 }
 
 void kest_mw::run_shutdown_step() {
@@ -200,12 +205,30 @@ void kest_mw::system_shutdown_handler() {
     shutdown_.start();
 }
 
+// Without the dialogs (no input window) there is nothing to ask with.
+void kest_mw::verify_program_exit() {
+    if (dialogs_) dialogs_->confirmation().verify_program_exit();
+    else system_shutdown_handler();
+}
+
+void kest_mw::menu_file_save_and_quit() {
+    if (dialogs_) dialogs_->confirmation().menu_file_save_and_quit();
+    else system_shutdown_handler();
+}
+
+void kest_mw::menu_file_disconnect() {
+    if (dialogs_) dialogs_->confirmation().menu_file_disconnect();
+}
+
+void kest_mw::verify_disconnect() {
+    if (dialogs_) dialogs_->confirmation().verify_disconnect();
+}
+
 void kest_mw::OnClose(wxCloseEvent& event) {
     if (debug_level >= 2) debug_printf("kest_mw::OnClose\n");
     if (shutdown_.value() != 1 && event.CanVeto()) {
-        // Confirmation for a connected player joins here with the session; without one nothing needs asking.
         event.Veto();
-        system_shutdown_handler();
+        verify_program_exit();
         return;
     }
     if (debug_level >= 2) debug_printf("kest_mw::OnClose() final\n");
@@ -467,9 +490,8 @@ void kest_mw::change_text_font_size(int32_t delta) {
     ZConfig::instance().set_font_from(text_font_in_use());
 }
 
-void kest_mw::open_link_with_notice(const char* address, const char* notice) {
-    if (open_web_link(address)) show_notice(notice);
-}
+// Menu items and the logo are clicked inside toolkit events: the browser starts on the next tick.
+void kest_mw::open_link_with_notice(const char* address, const char* notice) { open_url(address, notice); }
 
 // The input line and status bar join these once they exist.
 void kest_mw::paste_into_input() {

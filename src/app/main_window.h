@@ -26,6 +26,7 @@
 
 class kest_ansi_display;
 class kest_mw_audio;
+class kest_confirm_dialogs;
 class kest_main_ansi_display;
 class kest_mw_session;
 
@@ -72,6 +73,14 @@ public:
     // Every exit path ends here: the 20-tick shutdown countdown starts.
     void system_shutdown_handler();
 
+    // Asking before leaving (exit_confirmation.h): the close box, File / Save
+    // and Quit, File / Disconnect, and the disconnect dialog on its own.
+    void verify_program_exit();
+    void menu_file_save_and_quit();
+    void menu_file_disconnect();
+    void verify_disconnect();
+    kest_confirm_dialogs* confirm_dialogs() const { return dialogs_.get(); }
+
     // The Save Logfile dialog, and the saving it does: HTML unless plain is set;
     // the result (saved or not) is written to the main display.
     void save_logfile();
@@ -81,7 +90,7 @@ public:
     void clear_scrollback();
     // Font size steps of the Themes menu; smaller stops at 3 points.
     void change_text_font_size(int32_t delta);
-    // Opens a web link and, when the browser started, shows the notice.
+    // Opens a web link on the next tick and, when the browser started, shows the notice then.
     void open_link_with_notice(const char* address, const char* notice);
 
     // Requests from the main display.
@@ -175,6 +184,7 @@ private:
     wxFont logo_font_;
     std::unique_ptr<kest_mw_audio> audio_;
     std::unique_ptr<kest_mw_session> session_;
+    std::unique_ptr<kest_confirm_dialogs> dialogs_;
 };
 
 // The one main window, or null before it is built and after it is destroyed.

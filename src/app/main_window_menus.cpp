@@ -53,16 +53,14 @@ constexpr kest_mw_menu_item submenu_end(int32_t menu) { return {menu, kind::subm
 
 void save_logfile(kest_mw& mw, int32_t) { mw.save_logfile(); }
 void connect(kest_mw&, int32_t) { menu_connect(); }
-void disconnect(kest_mw&, int32_t) { menu_disconnect(); }
+void disconnect(kest_mw& mw, int32_t) { mw.menu_file_disconnect(); }
 void keyboard_help(kest_mw&, int32_t) { show_keyboard_help(); }
 void basic_commands(kest_mw&, int32_t) { show_ingame_help("help"); }
 void more_commands(kest_mw&, int32_t) { show_ingame_help("help me"); }
 void about(kest_mw&, int32_t) { show_version(); }
 void clear_scrollback(kest_mw& mw, int32_t) { mw.clear_scrollback(); }
 
-// Confirmations for a connected player join here with the session; without
-// a connection nothing needs confirming.
-void save_and_quit(kest_mw& mw, int32_t) { mw.system_shutdown_handler(); }
+void save_and_quit(kest_mw& mw, int32_t) { mw.menu_file_save_and_quit(); }
 
 void set_layout(kest_mw&, int32_t value) { config().set_current_layout(value); }
 void set_group_display(kest_mw&, int32_t value) { config().set_group_status_display(value); }

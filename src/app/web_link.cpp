@@ -1,8 +1,13 @@
 #include "app/web_link.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/process.h>
 #include <wx/utils.h>
 
 #include "app/main_window_notices.h"
@@ -13,13 +18,50 @@ namespace {
 
 constexpr int32_t url_capacity = 1023;
 
-bool launch_with_toolkit(const char* address) {
+void queue_browser_notice(const char* address) {
+    kest_string_buffer notice;
+    notice.append("\n\nSorry, but I can't seem open your browser.\n").append(address).append("\n\n");
+    queue_main_window_notice(notice.text());
+}
+
+// Watches a started opener: a non-zero exit status means it found no browser.
+class opener_process : public wxProcess {
+public:
+    explicit opener_process(const char* address) : address_(address) {}
+    void OnTerminate(int, int status) override {
+        if (status != 0) {
+            if (debug_level >= 1)
+                debug_printf("Warning in kest_http_fork() - the browser opener ended with status %d.\n", status);
+            queue_browser_notice(address_.c_str());
+        }
+        delete this;
+    }
+
+private:
+    std::string address_;
+};
+
+bool launch_browser(const char* address) {
+    // The desktop's opener with the address as its one argument, else the toolkit's launch.
+    // The toolkit's own error box stays away: the client reports a failure with its notice.
+    wxLogNull quiet;
+    wxString path;
+    wxString opener;
+    if (wxGetEnv("PATH", &path) && wxFindFileInPath(&opener, path, "xdg-open")) {
+        wxScopedCharBuffer program = opener.utf8_str();
+        const char* argv[] = {program.data(), address, nullptr};
+        auto* watcher = new opener_process(address);
+        if (wxExecute(argv, wxEXEC_ASYNC, watcher) > 0) return true;
+        delete watcher;
+        return false;
+    }
     return wxLaunchDefaultBrowser(wxString::FromUTF8(address));
 }
 
-kest_browser_launcher launcher = launch_with_toolkit;
+kest_browser_launcher launcher = launch_browser;
 bool url_open_pending = false;
 char url_to_open[url_capacity + 1];
+kest_string_buffer url_success_notice;
 
 const char* setting(const char* variable, const char* fallback) {
     const char* value = getenv(variable);
@@ -28,6 +70,17 @@ const char* setting(const char* variable, const char* fallback) {
 
 bool starts_with_no_case(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// "javascript:...", "file:/etc/passwd", "mailto:..." name a scheme without "//";
+// "example.org:8080/x" is a host with its port.
+bool has_other_scheme(const char* address) {
+    const char* colon = strchr(address, ':');
+    if (!colon || colon == address) return false;
+    for (const char* p = address; p < colon; ++p) {
+        if (!isalnum(static_cast<unsigned char>(*p)) && *p != '+' && *p != '-' && *p != '.') return false;
+    }
+    return !isdigit(static_cast<unsigned char>(colon[1]));
 }
 
 }  // namespace
@@ -54,6 +107,8 @@ bool kest_browser_address(const char* address, kest_text_buffer& out) {
             !starts_with_no_case(address, "ftp://")) {
             return false;
         }
+    } else if (has_other_scheme(address)) {
+        return false;
     } else {
         out.append("http://");
     }
@@ -75,27 +130,27 @@ bool kest_http_fork(const char* address) {
 
 bool open_web_link(const char* address) {
     if (kest_http_fork(address)) return true;
-    kest_string_buffer notice;
-    notice.append("\n\nSorry, but I can't seem open your browser.\n").append(address).append("\n\n");
-    queue_main_window_notice(notice.text());
+    queue_browser_notice(address ? address : "(null)");
     return false;
 }
 
-void open_url(const char* address) {
+void open_url(const char* address, const char* success_notice) {
     if (!address) return;
     strncpy(url_to_open, address, url_capacity);
     url_to_open[url_capacity] = '\0';
+    url_success_notice.assign(success_notice ? success_notice : "");
     if (debug_level >= 2) debug_printf("open_url() - '%s'.\n", url_to_open);
     url_open_pending = true;
 }
 
-bool take_pending_url(kest_text_buffer& out) {
+bool take_pending_url(kest_text_buffer& out, kest_text_buffer* success_notice) {
     if (!url_open_pending) return false;
     url_open_pending = false;
     out.assign(url_to_open);
+    if (success_notice) success_notice->assign(url_success_notice.text());
     return true;
 }
 
 void set_browser_launcher(kest_browser_launcher new_launcher) {
-    launcher = new_launcher ? new_launcher : launch_with_toolkit;
+    launcher = new_launcher ? new_launcher : launch_browser;
 }

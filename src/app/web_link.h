@@ -3,8 +3,11 @@
 //
 // Only http://, https:// and ftp:// addresses are opened (an address without
 // "://" gets http:// in front); anything else, and any address with blanks or
-// control bytes, is refused. The browser is started through the toolkit with
-// the address as one argument, never through a shell.
+// control bytes, is refused. The browser is started with the address as one
+// argument, never through a shell: by the desktop's opener (xdg-open on the
+// PATH) when there is one, else by the toolkit's own browser launch. An
+// opener that starts but then reports failure (non-zero exit status) gives
+// the same notice as a browser that could not be started.
 #pragma once
 
 #include "core/string_buffer.h"
@@ -27,11 +30,13 @@ bool kest_http_fork(const char* address);
 // kest_http_fork; on failure queues the "can't open your browser" notice with the address.
 bool open_web_link(const char* address);
 
-// For callers inside toolkit events (a link click): remembers the address
-// (at most 1023 characters); the main window's next tick opens it once.
-void open_url(const char* address);
-// Takes the remembered address, if any: true once per open_url.
-bool take_pending_url(kest_text_buffer& out);
+// For callers inside toolkit events (a link click, a menu item, the logo):
+// remembers the address (at most 1023 characters) and the notice to show
+// once the browser started (null for none); the main window's next tick
+// opens it once. A second call before that tick replaces the first.
+void open_url(const char* address, const char* success_notice = nullptr);
+// Takes the remembered address, if any, and its notice: true once per open_url.
+bool take_pending_url(kest_text_buffer& out, kest_text_buffer* success_notice = nullptr);
 
 // The one place the browser is started; tests put a recorder here.
 using kest_browser_launcher = bool (*)(const char* address);

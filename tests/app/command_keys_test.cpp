@@ -140,6 +140,11 @@ protected:
         editor.key_up(event.key);
         return consumed;
     }
+    bool press_on(kest_editor_state& other, const kest_key_event& event) {
+        bool consumed = editor.key_down(event, other);
+        editor.key_up(event.key);
+        return consumed;
+    }
     bool enter(const std::wstring& text) {
         type(text);
         return press(key(KEST_KEY_ENTER));
@@ -168,6 +173,33 @@ TEST_F(editor_test, enter_sends_remembers_and_clears) {
 
     type(L"abc");
     EXPECT_FALSE(press(ctrl(KEST_KEY_ENTER))) << "Control+Enter goes to the toolkit";
+}
+
+TEST_F(editor_test, plain_typing_is_passed_on_knowing_only_the_length_of_a_long_line) {
+    struct row {
+        kest_key_event event;
+        bool plain;
+    };
+    const row rows[] = {
+        {key('A'), true},        {key('A', false, false, true), true}, {key(' '), true},  {key('~'), true},
+        {ctrl('A'), false},      {key('1', false, true), false},     {key(KEST_KEY_ENTER), false},
+        {key(KEST_KEY_UP), false}, {key(KEST_KEY_BACKSPACE), false}, {key(KEST_KEY_F1), false},
+        {key(KEST_KEY_PAD_UP), false},
+    };
+    host.following = false;
+    for (const row& r : rows) {
+        EXPECT_EQ(editor.is_plain_typing(r.event), r.plain) << r.event.key;
+        if (!r.plain) continue;
+        kest_editor_state light;
+        light.text_length = 7000;
+        light.caret = light.selection_from = light.selection_to = 7000;
+        EXPECT_FALSE(press_on(light, r.event)) << "the window inserts it";
+        EXPECT_FALSE(light.changed);
+    }
+    EXPECT_TRUE(host.following) << "a typed key still ends a look at the scrollback";
+    kest_editor_state state;
+    editor.set_hidden_input(true, state);
+    EXPECT_FALSE(editor.is_plain_typing(key('A'))) << "password characters are kept by the model";
 }
 
 TEST_F(editor_test, lines_are_sent_and_remembered_as_ascii) {

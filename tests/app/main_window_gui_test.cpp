@@ -255,6 +255,8 @@ TEST_F(main_window_gui, logo_click_opens_the_web_site_once) {
     drag.m_y = down.m_y;
     drag.m_leftDown = true;
     mw->ProcessWindowEvent(drag);
+    EXPECT_TRUE(launched.empty()) << "the browser starts on the next tick, not inside the click";
+    wx_test_pump(100);
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], std::string("http://") + kest_web_host() + "/?zc");
     EXPECT_NE(saved_plain_text().find("Opening the main Ormhold web page in your browser..."), std::string::npos);

@@ -44,7 +44,13 @@ TEST_F(web_link, only_web_and_ftp_addresses_are_opened) {
         {"ftp://files.example.org/a.txt", "ftp://files.example.org/a.txt"},
         {"www.example.org/help", "http://www.example.org/help"},
         {"example.org", "http://example.org"},
+        {"example.org:8080/faq", "http://example.org:8080/faq"},
         {"file:///etc/passwd", nullptr},
+        {"file:/etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"JavaScript:alert(1)", nullptr},
+        {"mailto:someone@example.org", nullptr},
+        {"data:text/html,x", nullptr},
         {"javascript://alert(1)", nullptr},
         {"smb://host/share", nullptr},
         {"http://a.org/ --new-window", nullptr},
@@ -72,6 +78,17 @@ TEST_F(web_link, a_clicked_link_opens_once_on_the_next_tick) {
     ASSERT_TRUE(take_pending_url(url));
     EXPECT_STREQ(url.text(), "www.example.org");
     EXPECT_FALSE(take_pending_url(url)) << "one open per click";
+
+    // The notice belongs to its address: a later click without one does not show the earlier one.
+    kest_string_buffer notice;
+    open_url("www.example.org/a", "Opening page a...");
+    ASSERT_TRUE(take_pending_url(url, &notice));
+    EXPECT_STREQ(notice.text(), "Opening page a...");
+    open_url("www.example.org/a", "Opening page a...");
+    open_url("www.example.org/b");
+    ASSERT_TRUE(take_pending_url(url, &notice));
+    EXPECT_STREQ(url.text(), "www.example.org/b");
+    EXPECT_STREQ(notice.text(), "");
 }
 
 TEST_F(web_link, a_long_address_is_cut_to_1023_characters) {
