@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils xclip libx11-dev
   fontconfig fonts-dejavu-core
   pulseaudio pulseaudio-utils libasound2-plugins
-  libxml2-utils python3
+  libxml2-utils python3 nginx
   clang libclang-rt-14-dev
 )
 

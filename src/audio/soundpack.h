@@ -65,10 +65,6 @@ public:
     // (and for a refused name, with out empty).
     bool try_construct_valid_path(kest_text_buffer& out, const char* name);
 
-    // The soundpack updater joins here: start_updater (verbose, host, remote
-    // path, manifest name) creates it once and keeps it, with its local path
-    // root + "/soundpack".
-
 private:
     bool build_path(kest_text_buffer& out, const char* base, const char* middle, const char* name);
 
