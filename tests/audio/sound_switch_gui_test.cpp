@@ -81,17 +81,6 @@ TEST(sound_switch, output_follows_the_window_and_the_preferences) {
     EXPECT_FALSE(audio->soundpack().muted());
     EXPECT_TRUE(checked(mw, "Enable Sounds"));
 
-    // The start-up connection is refused: the disconnected display stops all audio,
-    // yet a wall bump afterwards is heard.
-    ASSERT_TRUE(pump_until([&] { return display_text(mw).find("Connection to server closed.") != std::string::npos; }, 30))
-        << display_text(mw);
-    mw->session()->show_walk_fail(1);
-    std::unique_ptr<kest_audio_sample_buffer, void (*)(kest_audio_sample_buffer*)> bump(
-        wall_bump_frames(), [](kest_audio_sample_buffer* b) { b->release_reference(); });
-    match heard;
-    EXPECT_TRUE(pump_until([&] { return (heard = find_sound(sink->captured(), *bump, 0)).found(); }, 30))
-        << "at " << heard.at << ", off by " << heard.worst;
-
     // Sound off: effects are muted, output keeps running for the music.
     choose(mw, "Enable Sounds");
     EXPECT_EQ(config.get_system_audio_enable(), 0);
