@@ -41,12 +41,6 @@ bool checked(kest_mw* mw, const char* label) {
     return mw->menu_bar()->IsChecked(mw->menu_bar()->FindMenuItem("&Preferences", label));
 }
 
-std::string display_text(kest_mw* mw) {
-    std::string text;
-    for (int32_t line = 0; line <= mw->main_display->last_line(); ++line) text += mw->main_display->line_text(line) + "\n";
-    return text;
-}
-
 template <typename check_fn>
 bool pump_until(check_fn check, int seconds) {
     for (int i = 0; i < seconds * 5 && !check(); ++i) wx_test_pump(200);
