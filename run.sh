@@ -19,6 +19,10 @@ if [ -z "${ORMHOLD_GAME_HOST:-}" ]; then
     >"$devserver_out" 2>&1 &
   devserver_pid=$!
   trap 'kill "$devserver_pid" 2>/dev/null || true' EXIT
+  # The world's sounds, synthesised into a development soundpack that the
+  # client consults before its own downloaded one.
+  "$PWD/$build_dir/tools/soundpack/ormhold-soundpack" pack "$PWD/$build_dir/dev-soundpack"
+  export ORMHOLD_SOUNDPACK_DEV_ROOT=${ORMHOLD_SOUNDPACK_DEV_ROOT:-$PWD/$build_dir/dev-soundpack}
   for _ in $(seq 100); do
     grep -q "listening on" "$devserver_out" 2>/dev/null && break
     kill -0 "$devserver_pid" 2>/dev/null || { echo "Development server did not start:"; cat "$devserver_out"; break; }

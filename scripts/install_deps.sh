@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils xclip libx11-dev
   fontconfig fonts-dejavu-core
+  pulseaudio pulseaudio-utils libasound2-plugins
   libxml2-utils python3 nginx
   clang libclang-rt-14-dev
 )

@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include "app/audio_mw.h"
 #include "app/confirm_dialogs.h"
 #include "app/embedded_images.h"
 #include "app/gui_timer.h"
@@ -70,6 +71,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     set_main_notice_queue(&notices_);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
+    audio_ = std::make_unique<kest_mw_audio>();
     input_window = new kest_input_window(this, "main input window");
     main_display = new kest_main_ansi_display(this, wxID_ANY, wxSize(size.GetWidth() / 2, size.GetHeight() / 2));
     main_display->SetName("main display");
@@ -119,6 +121,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     main_loop_timer_.Start(main_loop_period_ms, wxTIMER_CONTINUOUS);
     set_gui_timer_period(gui_tick_period_ms);
     save_timer_.Start(save_period_ms, wxTIMER_CONTINUOUS);
+    audio_->start_with_window();
 
     // Last, when every panel exists: the session, and the first connection at once.
     session_ = std::make_unique<kest_mw_session>(*this);
@@ -132,6 +135,7 @@ kest_mw::~kest_mw() {
     save_timer_.Stop();
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(nullptr);
     session_.reset();
+    audio_.reset();
     ZConfig::instance().attach_view(nullptr);
     set_main_notice_queue(nullptr);
     if (the_main_window == this) the_main_window = nullptr;
@@ -182,6 +186,7 @@ void kest_mw::run_shutdown_step() {
     case kest_shutdown_countdown::step::none:
         break;
     case kest_shutdown_countdown::step::requested_exit:
+        audio_->stop_at_exit();
         save_character_state();
         Destroy();
         break;
@@ -446,6 +451,7 @@ bool kest_mw::has_component(kest_mw_needs needs) const {
     case kest_mw_needs::nothing: return true;
     case kest_mw_needs::input_window: return input_window != nullptr;
     case kest_mw_needs::automap: return automap_display != nullptr;
+    case kest_mw_needs::audio: return audio_ != nullptr;
     case kest_mw_needs::status_bar: return status_bar != nullptr;
     case kest_mw_needs::vital_bars: return status_display != nullptr;
     case kest_mw_needs::button_themes:

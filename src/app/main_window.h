@@ -28,6 +28,7 @@
 class kest_ansi_display;
 class kest_automap_display;
 class kest_automap_frame;
+class kest_mw_audio;
 class kest_confirm_dialogs;
 class kest_main_ansi_display;
 class kest_mw_session;
@@ -107,6 +108,8 @@ public:
 
     // The game session: the connection, and everything the server sends.
     kest_mw_session* session() const { return session_.get(); }
+    // Sound effects, audio output and the sound switches.
+    kest_mw_audio* audio() const { return audio_.get(); }
 
     kest_main_ansi_display* main_display = nullptr;
     // Where received game text goes: the main display unless a popup took it over.
@@ -197,6 +200,7 @@ private:
     kest_mw_logo_placement logo_;
     wxBitmap logo_image_;
     wxFont logo_font_;
+    std::unique_ptr<kest_mw_audio> audio_;
     std::unique_ptr<kest_mw_session> session_;
     std::unique_ptr<kest_confirm_dialogs> dialogs_;
 };

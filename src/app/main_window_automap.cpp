@@ -8,6 +8,7 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/audio_mw.h"
 #include "app/main_window_menus.h"
 #include "automap/automap_display.h"
 #include "automap/automap_frame.h"
@@ -36,6 +37,10 @@ void kest_mw::create_automap() {
     automap_frame->set_close_handler([] { ZConfig::instance().set_automap_display(false); });
     automap_display = new kest_automap_display(this, "main automap", config.get_automap_size());
     automap_display->Hide();
+    // Walking into a wall: the map jolts and the bump sounds (not while the map still moves).
+    automap_display->model().set_wall_bump_sound([this] {
+        if (kest_mw_audio* sound = audio()) sound->play_wall_bump();
+    });
     automap_display->set_size_handler([this](int32_t cs) {
         ZConfig::instance().set_automap_size(cs);
         layout_dirty = true;

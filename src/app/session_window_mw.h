@@ -84,6 +84,10 @@ public:
     void clear_enemy() override;
     void set_status_icons(int32_t icon_1, int32_t icon_2, int32_t icon_3, int32_t icon_4, int32_t icon_5) override;
 
+    // kest_session_panels: sound (session_window_mw_audio.cpp).
+    void play_sound(const std::string& name) override;
+    void stop_all_audio() override;
+
 private:
     kest_mw& mw_;
     // A weak reference: a popup window destroyed while it is the target sends

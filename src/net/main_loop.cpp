@@ -1,5 +1,6 @@
 #include "net/main_loop.h"
 
+#include "audio/portaudio_driver.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/event_scheduler.h"
@@ -38,8 +39,8 @@ void stall_check() {
 void per_second_work(const kest_main_loop_steps& steps) {
     steps.tick();
 
-    // The audio driver's clean-up of finished audio objects (kest_audio_cleanup)
-    // belongs here, once per second, so finished objects are deleted on the GUI thread.
+    // Finished audio objects are deleted here, on the GUI thread, never in the output callback.
+    kest_audio_cleanup();
 
     int64_t previous = last_second;
     ++last_second;

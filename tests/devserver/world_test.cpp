@@ -180,6 +180,11 @@ TEST_F(world_test, walking_moves_between_rooms_and_bumps_into_walls) {
         ASSERT_NE(map, std::string::npos) << s.command;
         EXPECT_EQ(t[map + 6], s.map_start) << s.command;
         EXPECT_EQ(out.to(id, "skystate").back().number("outdoors"), s.room == room_cellar ? 0 : 1);
+        // A step outdoors, the cellar door on the way down and back out.
+        bool through_door = s.room == room_cellar || std::string(s.command) == "out";
+        ASSERT_EQ(out.to(id, "sound").size(), 1u) << s.command;
+        EXPECT_EQ(out.to(id, "sound")[0].text("short_clip_filename"), through_door ? "effects/door" : "movement/footstep")
+            << s.command;
     }
 
     out.clear();
@@ -188,6 +193,7 @@ TEST_F(world_test, walking_moves_between_rooms_and_bumps_into_walls) {
     EXPECT_NE(out.text_to(id).find("You cannot go that way."), std::string::npos);
     ASSERT_NE(out.kv(id, "walkfail"), nullptr);
     EXPECT_EQ(out.kv(id, "walkfail")->number("int_value"), 3);  // west
+    EXPECT_TRUE(out.to(id, "sound").empty()) << "the client makes the bump sound itself";
 }
 
 TEST_F(world_test, others_see_arrivals_and_chat_reaches_everyone) {
@@ -227,15 +233,22 @@ TEST_F(world_test, fighting_the_dummy_gives_experience_and_it_comes_back) {
     EXPECT_EQ(out.to(id, "enemyhp").back().text("enemy_name"), "a training dummy");
     EXPECT_EQ(out.to(id, "iconbar").back().number("icon_1"), 1);
 
-    // Rounds every two seconds; the dummy has 30 health and takes 3 to 7 per round.
-    for (int round = 0; round < 10 && !out.kv(id, "ncombat"); ++round) {
+    // Rounds every two seconds; the dummy has 30 health and takes 3 to 7 per blow that lands.
+    for (int round = 0; round < 40 && !out.kv(id, "ncombat"); ++round) {
         now += world::combat_round_ms;
         w.tick(now);
     }
     ASSERT_NE(out.kv(id, "ncombat"), nullptr);
     EXPECT_EQ(out.to(id, "enemyhp").back().text("enemy_name"), "");
     EXPECT_EQ(out.to(id, "xp2l").back().find("progress")->list, std::vector<uint32_t>{400});
-    EXPECT_GE(out.to(id, "sound").size(), 2u);
+    // A sound for every swing, landed or missed, and the dummy's fall last.
+    auto sounds = out.to(id, "sound");
+    ASSERT_GE(sounds.size(), 2u);
+    for (size_t i = 0; i + 1 < sounds.size(); ++i) {
+        std::string name = sounds[i].text("short_clip_filename");
+        EXPECT_TRUE(name == "combat/hit" || name == "combat/miss") << name;
+    }
+    EXPECT_EQ(sounds.back().text("short_clip_filename"), "combat/victory");
     EXPECT_GE(out.to(id, "hpbar").back().number("hp"), 80);
 
     out.clear();
@@ -248,7 +261,7 @@ TEST_F(world_test, fighting_the_dummy_gives_experience_and_it_comes_back) {
     // Three dummies later the character reaches level 2, with a colour flash.
     for (int fight = 0; fight < 2; ++fight) {
         w.line(id, "kill", now);
-        for (int round = 0; round < 10 && w.is_playing(id); ++round) {
+        for (int round = 0; round < 40 && w.is_playing(id); ++round) {
             now += world::combat_round_ms;
             w.tick(now);
         }
@@ -256,6 +269,9 @@ TEST_F(world_test, fighting_the_dummy_gives_experience_and_it_comes_back) {
         w.tick(now);
     }
     EXPECT_NE(out.text_to(id).find("You advance to level 2!"), std::string::npos);
+    bool level_sound = false;
+    for (const auto& m : out.to(id, "sound")) level_sound |= m.text("short_clip_filename") == "effects/levelup";
+    EXPECT_TRUE(level_sound);
     EXPECT_EQ(out.kv(id, "event")->text("kvalue").rfind("colorflash ", 0), 0u);
     EXPECT_EQ(out.to(id, "xp2l").back().find("progress")->list, std::vector<uint32_t>{200});
 }

@@ -111,6 +111,12 @@ void world::kv(const player& p, std::string_view key, std::string_view value, in
     send(p, m);
 }
 
+void world::sound(const player& p, std::string_view name) {
+    devserver_message m("sound");
+    m.set("short_clip_filename", name);
+    send(p, m);
+}
+
 void world::prompt(const player& p) {
     std::string t = "\n";
     t += ansi::green;

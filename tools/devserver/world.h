@@ -101,6 +101,8 @@ private:
     void send(const player& p, const devserver_message& m);
     void text(const player& p, std::string_view text);
     void kv(const player& p, std::string_view key, std::string_view value, int32_t number = 0);
+    // A sound effect by its soundpack name ("combat/hit": soundpack/combat/hit.ogg).
+    void sound(const player& p, std::string_view name);
     void prompt(const player& p);
 
     // Login dialogue.

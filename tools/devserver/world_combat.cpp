@@ -1,5 +1,6 @@
-// The fight with the training dummy: one round every two seconds, the dummy
-// hitting back weakly, experience and a new level for destroying it.
+// The fight with the training dummy: one round every two seconds, a blow
+// that lands or misses (with its sound), the dummy hitting back weakly,
+// experience and a new level for destroying it.
 #include <algorithm>
 #include <string>
 
@@ -35,20 +36,22 @@ void world::combat_round(player& p, int64_t now_ms) {
         prompt(p);
         return;
     }
-    int32_t dealt = random_.rnd(5) + 2;  // 3..7
-    dummy_.hp = std::max(0, dummy_.hp - dealt);
-    devserver_message hit("sound");
-    hit.set("short_clip_filename", "combat/hit.ogg");
-    send(p, hit);
-    std::string t = "\nYou hit the training dummy (" + std::to_string(dealt) + ").\n";
+    std::string t;
+    if (random_.rnd(4) == 1) {  // one swing in four goes wide
+        sound(p, "combat/miss");
+        t = "\nYou miss the training dummy.\n";
+    } else {
+        int32_t dealt = random_.rnd(5) + 2;  // 3..7
+        dummy_.hp = std::max(0, dummy_.hp - dealt);
+        sound(p, "combat/hit");
+        t = "\nYou hit the training dummy (" + std::to_string(dealt) + ").\n";
+    }
 
     if (dummy_.hp == 0) {
         dummy_.present = false;
         dummy_.respawn_ms = now_ms + dummy_respawn_ms;
         text(p, t + std::string(ansi::bright) + ansi::yellow + "The training dummy falls apart!" + ansi::reset + "\n");
-        devserver_message win("sound");
-        win.set("short_clip_filename", "combat/victory.ogg");
-        send(p, win);
+        sound(p, "combat/victory");
         for (player* other : playing_in(room_yard)) {
             if (other == &p) continue;
             if (other->fighting) end_fight(*other);
@@ -86,6 +89,7 @@ void world::gain_experience(player& p, int32_t amount) {
         text(p, std::string(ansi::bright) + ansi::green + "You advance to level " + std::to_string(level) + "!" +
                     ansi::reset + "\n");
         kv(p, "event", "colorflash 000000 204020 5 000000 10");
+        sound(p, "effects/levelup");
         send_vitals(p);
     }
     send_experience(p);

@@ -76,9 +76,9 @@ struct world_command_handlers {
         for (player* other : w.playing_in(target))
             if (other != &p) w.text(*other, ch.name + " arrives from the " + direction_name(opposite(d)) + ".\n");
 
-        devserver_message step("sound");
-        step.set("short_clip_filename", "movement/footstep.ogg");
-        w.send(p, step);
+        // The cellar is behind a door; everywhere else it is a step.
+        bool door = d == direction::up || d == direction::down;
+        w.sound(p, door ? "effects/door" : "movement/footstep");
         w.send_room(p, &d);
         w.send_vitals(p);
         w.send_sky(p, w.now_ms_);

@@ -35,18 +35,18 @@ const std::vector<room> rooms = {
     {"Town Square", "Ormhold Town",
      "Cobbles worn smooth by generations of boots fill the square. A road leads north to the gate,\n"
      "the training yard lies to the east, and worn steps lead down into a cellar.",
-     0, 0, 0, true, 1, "music/town.ogg", exits(room_gate, room_yard, N, N, N, N, N, N, N, room_cellar)},
+     0, 0, 0, true, 1, "music/town", exits(room_gate, room_yard, N, N, N, N, N, N, N, room_cellar)},
     {"North Gate", "Ormhold Town",
      "The town's northern gate stands open. Beyond it the moors roll away under the sky.\n"
      "The square is south of here; a path runs south-east to the training yard.",
-     0, -1, 0, true, 2, "music/town.ogg", exits(N, N, room_square, N, N, room_yard, N, N, N, N)},
+     0, -1, 0, true, 2, "music/town", exits(N, N, room_square, N, N, room_yard, N, N, N, N)},
     {"Training Yard", "Ormhold Town",
      "Packed dirt, a rack of wooden swords and a battered training dummy. The square is west,\n"
      "the gate north-west.",
-     1, 0, 0, true, 3, "music/town.ogg", exits(N, N, N, room_square, N, N, N, room_gate, N, N)},
+     1, 0, 0, true, 3, "music/town", exits(N, N, N, room_square, N, N, N, room_gate, N, N)},
     {"Damp Cellar", "Under the Square",
      "A low vaulted cellar smelling of old barrels. Steps lead up to the square.",
-     0, 0, -1, false, 4, "music/cellar.ogg", exits(N, N, N, N, N, N, N, N, room_square, N)},
+     0, 0, -1, false, 4, "music/cellar", exits(N, N, N, N, N, N, N, N, room_square, N)},
 };
 
 const terrain_table terrain = {

@@ -1,0 +1,83 @@
+// kest_soundpack: the client's front end to the soundpack, a directory tree
+// of Ogg Vorbis files named after the sounds the server asks for.
+//
+// A sound name ("combat/hit") maps to, first match wins:
+//   <root>/soundpack_overrides/<name>.ogg   the player's own replacement ("custom")
+//   <second root>/soundpack/<name>.ogg      a development copy, when set ("SVN")
+//   <root>/soundpack/<name>.ogg             the file the updater keeps current ("default")
+// A sound is decoded on first use and kept in memory for the rest of the run;
+// a sound that could not be loaded is tried again at the next request, so a
+// file that arrives later is picked up without a restart.
+//
+// Names come from the server and never leave the soundpack: a name that is
+// absolute, holds ".." as a part, a backslash or a control byte is refused
+// with a log line and nothing is opened.
+//
+// GUI thread. Messages are debug prints: level 1 for the missing root, a
+// refused name, the creation error and a failed decode; 2 for load errors;
+// 3 for the rest.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "core/pointer_map.h"
+
+class kest_audio_mixer;
+class kest_sound_effect;
+class kest_text_buffer;
+
+// At most this many playouts of one sound hold its buffer at once.
+constexpr int32_t kest_soundpack_max_playouts_per_sound = 3;
+
+class kest_soundpack {
+public:
+    // Effects play on the given mixer (the process's one unless a test names another).
+    explicit kest_soundpack(kest_audio_mixer& mixer);
+    kest_soundpack();
+    ~kest_soundpack();
+    kest_soundpack(const kest_soundpack&) = delete;
+    kest_soundpack& operator=(const kest_soundpack&) = delete;
+
+    // Replaces both roots; a null argument leaves that root unset.
+    void set_paths(const char* root, const char* second_root);
+    const char* root_path() const { return root_set_ ? root_.c_str() : nullptr; }
+    const char* second_root_path() const { return second_root_set_ ? second_root_.c_str() : nullptr; }
+
+    // The configuration's sound switch: while muted no effect plays.
+    void mute_on() { muted_ = true; }
+    void mute_off() { muted_ = false; }
+    bool muted() const { return muted_; }
+
+    // Plays the sound named by the first word of name. True when a playout
+    // started; false without a root, for a refused name or a sound that
+    // cannot be loaded, while muted, and while three playouts of the sound
+    // are still playing (finished ones do not count).
+    bool try_play_sound(const char* name);
+    // The cached, loaded effect, loading it on first use; null when no file loads.
+    kest_sound_effect* get_sound_data(const char* name);
+    // Loads the effect from path; kind ("custom", "SVN", "default") only names
+    // the file in the messages.
+    bool file_load_to_memory(kest_sound_effect* effect, const char* path, const char* kind);
+    // The path of the first existing file for the name (override, development,
+    // normal), true; false with the normal file's path in out when none exists
+    // (and for a refused name, with out empty).
+    bool try_construct_valid_path(kest_text_buffer& out, const char* name);
+
+private:
+    bool build_path(kest_text_buffer& out, const char* base, const char* middle, const char* name);
+
+    kest_audio_mixer& mixer_;
+    std::string root_;
+    std::string second_root_;
+    bool root_set_ = false;
+    bool second_root_set_ = false;
+    bool muted_ = false;
+    std::mutex cache_mutex_;
+    kest_void_pointer_map cache_;  // sound name → kest_sound_effect, owned
+};
+
+// Whether a sound or file name from the server may name a file below the
+// soundpack: not empty, not absolute, no ".." part, no backslash, no control byte.
+bool kest_soundpack_name_is_safe(const char* name);

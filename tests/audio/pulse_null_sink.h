@@ -1,0 +1,174 @@
+// Real audio output on a machine without a sound card: a PulseAudio server
+// of the test's own, in a private runtime directory, with one null sink
+// "cap" whose monitor parec records as raw 44100 Hz stereo s16le. Programs
+// given environment() play into it through ALSA's pulse plugin (the default
+// ALSA device in <dir>/.asoundrc, HOME being <dir>). And finding a sound in
+// what was recorded.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio/playout_from_buffer.h"
+#include "audio/sample_buffer.h"
+#include "audio_test_support.h"
+#include "support/text_helpers.h"
+
+namespace audio_test {
+
+// A program started with extra environment variables and its output in a file;
+// ended with SIGTERM when the object goes.
+class child_process {
+public:
+    child_process() = default;
+    child_process(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
+                  const std::string& output_file) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+    ~child_process() { stop(); }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class pulse_null_sink {
+public:
+    explicit pulse_null_sink(const std::filesystem::path& dir) : dir_(dir) {
+        namespace fs = std::filesystem;
+        fs::create_directories(dir_ / "run");
+        chmod((dir_ / "run").c_str(), 0700);
+        std::ofstream(dir_ / ".asoundrc") << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+        std::string socket = (dir_ / "run" / "native").string();
+        server_ = std::make_unique<child_process>(
+            std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                     "--use-pid-file=no", "-L", "module-null-sink sink_name=cap rate=44100", "-L",
+                                     "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
+            environment(), (dir_ / "pulseaudio.log").string());
+        for (int i = 0; i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ready_ = fs::exists(socket) && run_with_environment("pactl set-default-sink cap") == 0;
+    }
+
+    ~pulse_null_sink() {
+        capture_.reset();
+        server_.reset();
+    }
+
+    bool ready() const { return ready_; }
+    std::vector<std::pair<std::string, std::string>> environment() const {
+        return {{"HOME", dir_.string()},
+                {"XDG_RUNTIME_DIR", (dir_ / "run").string()},
+                {"PULSE_SERVER", "unix:" + (dir_ / "run" / "native").string()}};
+    }
+    std::string server_log() const { return read_whole_file(dir_ / "pulseaudio.log"); }
+
+    // Starts recording everything the sink plays.
+    void start_capture() {
+        capture_ = std::make_unique<child_process>(
+            std::vector<std::string>{"sh", "-c",
+                                     "exec parec -d cap.monitor --format=s16le --rate=44100 --channels=2 > '" +
+                                         capture_path() + "'"},
+            environment(), (dir_ / "parec.log").string());
+    }
+    std::string capture_path() const { return (dir_ / "capture.raw").string(); }
+    // What was captured so far, as interleaved stereo values.
+    std::vector<int16_t> captured() const {
+        std::string bytes = read_whole_file(capture_path());
+        std::vector<int16_t> values(bytes.size() / 4 * 2);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                             (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+        return values;
+    }
+
+private:
+    int run_with_environment(const std::string& command) const {
+        std::string line;
+        for (const auto& [name, value] : environment()) line += name + "='" + value + "' ";
+        return system((line + command + " >/dev/null 2>&1").c_str());
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<child_process> server_;
+    std::unique_ptr<child_process> capture_;
+    bool ready_ = false;
+};
+
+// Where the expected frames sit in the capture, and how far off they are
+// there (the sink's float mixing may move a sample by one); at is -1 while
+// the capture holds nothing that loud after frame from.
+struct match {
+    int64_t at = -1;
+    int32_t worst = INT_MAX;
+    bool found() const { return at >= 0 && worst <= 2; }
+};
+
+inline match find_sound(const std::vector<int16_t>& capture, const kest_audio_sample_buffer& expected, int64_t from) {
+    const int16_t* e = expected.samples();
+    const int64_t frames = expected.frames();
+    const int64_t captured = static_cast<int64_t>(capture.size() / 2);
+    auto loud = [](int16_t v) { return v > 2000 || v < -2000; };
+    int64_t first_loud = 0;
+    while (first_loud < frames && !loud(e[2 * first_loud])) ++first_loud;
+    int64_t heard = std::max<int64_t>(from, 0);
+    while (heard < captured && !loud(capture[2 * heard])) ++heard;
+    match best;
+    if (heard == captured || first_loud == frames) return best;
+    for (int64_t at = heard - first_loud - 64; at <= heard - first_loud + 64; ++at) {
+        if (at < 0 || at + frames > captured) continue;
+        int32_t worst = 0;
+        for (int64_t i = 0; i < 2 * frames && worst < 1000; ++i)
+            worst = std::max(worst, std::abs(capture[2 * at + i] - kest_audio_compress_sum(e[i])));
+        if (worst < best.worst) best = {at, worst};
+    }
+    return best;
+}
+
+// The wall bump's frames, as the bump object itself produces them.
+inline kest_audio_sample_buffer* wall_bump_frames() {
+    kest_audio_mixer unplayed;
+    auto* bump = new kest_audio_wall_bump(unplayed);
+    std::vector<int16_t> values;
+    int16_t left, right;
+    while (bump->get_sample(&left, &right)) values.insert(values.end(), {left, right});
+    return make_buffer(2, values);
+}
+
+}  // namespace audio_test

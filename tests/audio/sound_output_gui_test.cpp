@@ -1,0 +1,85 @@
+// The real client plays a sound the development server asks for, through
+// PortAudio, ALSA's pulse plugin and a PulseAudio null sink, and what the
+// sink played holds the sound's samples: the file decoded, faded in and out
+// over 5 ms and passed through the mixer's sum compression, left on the left
+// and right on the right.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+
+#include "audio/ogg_decoder.h"
+#include "audio/playout_from_buffer.h"
+#include "audio/sample_buffer.h"
+#include "audio_test_support.h"
+#include "devserver/server_process.h"
+#include "pulse_null_sink.h"
+#include "support/client_process.h"
+
+using namespace audio_test;
+using namespace client_test;
+
+TEST(sound_output, a_sound_the_server_asks_for_comes_out_of_the_sound_card) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_sound_" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+
+    pulse_null_sink sink(home / "pulse");
+    ASSERT_TRUE(sink.ready()) << sink.server_log();
+    sink.start_capture();
+
+    // The development soundpack: a half-second stereo probe, 440 Hz left and 880 Hz right.
+    fs::path probe = home / "pack/soundpack/fx/probe.ogg";
+    write_tone(probe, 2, 44100, 22050, 440);
+    kest_oggdec_buffer expected;
+    ASSERT_EQ(expected.decode_from_file(probe.c_str(), 10000000), kest_oggdec_buffer::ok);
+    expected.buffer()->fade_in(5);
+    expected.buffer()->fade_out(5);
+
+    fs::path script = home / "script.txt";
+    std::ofstream(script) << "wait_message versioninfo\n"
+                             "sleep 1000\n"
+                             "send sound short_clip_filename=\"fx/probe now\"\n"
+                             "sleep 2000\n"
+                             "send kvp key=walkfail int_value=3\n"
+                             "sleep 60000\n";
+    server_process server({"--script", script.string()});
+    ASSERT_GT(server.port, 0) << server.log();
+
+    auto environment = sink.environment();
+    environment.push_back({"ORMHOLD_GAME_HOST", "127.0.0.1"});
+    environment.push_back({"ORMHOLD_GAME_PORT", std::to_string(server.port)});
+    environment.push_back({"ORMHOLD_SOUNDPACK_DEV_ROOT", (home / "pack").string()});
+    client_process client(home / "client", environment, {});
+    ASSERT_TRUE(client.started());
+
+    match probe_heard, bump_heard;
+    std::unique_ptr<kest_audio_sample_buffer, void (*)(kest_audio_sample_buffer*)> bump(
+        wall_bump_frames(), [](kest_audio_sample_buffer* b) { b->release_reference(); });
+    bool heard = wait_for([&] {
+        std::vector<int16_t> capture = sink.captured();
+        probe_heard = find_sound(capture, *expected.buffer(), 0);
+        if (probe_heard.found()) bump_heard = find_sound(capture, *bump, probe_heard.at + expected.buffer()->frames());
+        return probe_heard.found() && bump_heard.found();
+    }, 60s);
+    EXPECT_TRUE(heard) << "probe at frame " << probe_heard.at << ", off by " << probe_heard.worst
+                       << "; wall bump at frame " << bump_heard.at << ", off by " << bump_heard.worst
+                       << "\nclient log:\n" << client.log_text() << "\nclient output:\n" << client.output_text()
+                       << "\nserver:\n" << server.log();
+    // The bump came about two seconds after the probe, as the server sent them.
+    if (heard) {
+        EXPECT_GT(bump_heard.at - probe_heard.at, 44100);
+    }
+
+    // Output stops with the program, which still ends cleanly.
+    client.signal(SIGTERM);
+    EXPECT_TRUE(client.wait_for_end(30s));
+    EXPECT_TRUE(client.exited_cleanly()) << client.status();
+    // Sound stayed on: the start did not fail and switch it off (which would have saved the change).
+    EXPECT_EQ(read_whole_file(client.config_dir() / "ormhold.cfg").find("<system_audio_enable>0"), std::string::npos);
+    fs::remove_all(home);
+}

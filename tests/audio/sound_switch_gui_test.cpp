@@ -1,0 +1,105 @@
+// The client's main window with real audio output (a PulseAudio null sink):
+// output starts with the window, the Preferences switches mute effects and
+// stop and start output, the disconnected display stops what plays without
+// silencing what comes later, and a start that fails switches sound off in
+// the configuration.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/menu.h>
+
+#include "app/audio_mw.h"
+#include "app/main_display.h"
+#include "app/main_window.h"
+#include "app/session_window_mw.h"
+#include "audio/portaudio_driver.h"
+#include "config/config_directory.h"
+#include "config/system_config.h"
+#include "config/zconfig.h"
+#include "core/string_buffer.h"
+#include "net/main_loop.h"
+#include "pulse_null_sink.h"
+#include "support/wx_test_init.h"
+
+using namespace audio_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+void choose(kest_mw* mw, const char* label) {
+    wxMenuBar* bar = mw->menu_bar();
+    int id = bar->FindMenuItem("&Preferences", label);
+    ASSERT_NE(id, wxNOT_FOUND) << label;
+    ASSERT_TRUE(bar->IsEnabled(id)) << label;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(mw);
+    mw->ProcessWindowEvent(event);
+}
+
+bool checked(kest_mw* mw, const char* label) {
+    return mw->menu_bar()->IsChecked(mw->menu_bar()->FindMenuItem("&Preferences", label));
+}
+
+template <typename check_fn>
+bool pump_until(check_fn check, int seconds) {
+    for (int i = 0; i < seconds * 5 && !check(); ++i) wx_test_pump(200);
+    return check();
+}
+
+}  // namespace
+
+TEST(sound_switch, output_follows_the_window_and_the_preferences) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+    scratch_dir home;
+    setenv("APPDATA", home.path().c_str(), 1);
+    kest_string_buffer reason;
+    ASSERT_TRUE(kest_client_cd_to_config_directory("Ormhold", reason)) << reason.text();
+    client_system_config().load_system_config_file("ormhold.cfg");  // none yet: the defaults, saved here
+
+    auto sink = std::make_unique<pulse_null_sink>(home / "pulse");
+    ASSERT_TRUE(sink->ready()) << sink->server_log();
+    for (const auto& [name, value] : sink->environment()) setenv(name.c_str(), value.c_str(), 1);
+    sink->start_capture();
+
+    ASSERT_TRUE(wx_test_init());
+    ASSERT_EQ(server_main_startup(0, nullptr), 1);
+    ZConfig& config = ZConfig::instance();
+    ASSERT_EQ(config.get_system_audio_enable(), 1);
+    ASSERT_EQ(config.get_system_music_enable(), 1);
+    auto* mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
+    mw->Show();
+    kest_mw_audio* audio = mw->audio();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(kest_audio_output_enabled()) << "started with the window";
+    EXPECT_FALSE(audio->soundpack().muted());
+    EXPECT_TRUE(checked(mw, "Enable Sounds"));
+
+    // Sound off: effects are muted, output keeps running for the music.
+    choose(mw, "Enable Sounds");
+    EXPECT_EQ(config.get_system_audio_enable(), 0);
+    EXPECT_FALSE(checked(mw, "Enable Sounds"));
+    EXPECT_TRUE(audio->soundpack().muted());
+    EXPECT_TRUE(kest_audio_output_enabled());
+    // Music off as well: output stops. Sound on again: it starts.
+    choose(mw, "Enable Music");
+    EXPECT_FALSE(kest_audio_output_enabled());
+    choose(mw, "Enable Sounds");
+    EXPECT_TRUE(kest_audio_output_enabled());
+    EXPECT_FALSE(audio->soundpack().muted());
+    EXPECT_TRUE(checked(mw, "Enable Sounds"));
+
+    // The sound card goes away: turning sound on again cannot start output, so it stays off.
+    choose(mw, "Enable Sounds");
+    EXPECT_FALSE(kest_audio_output_enabled());
+    sink.reset();
+    choose(mw, "Enable Sounds");
+    EXPECT_FALSE(kest_audio_output_enabled());
+    EXPECT_EQ(config.get_system_audio_enable(), 0);
+    EXPECT_FALSE(checked(mw, "Enable Sounds"));
+    EXPECT_NE(read_whole_file(home / "Ormhold/ormhold.cfg").find("<system_audio_enable>0</system_audio_enable>"),
+              std::string::npos);
+
+    mw->Destroy();
+    wx_test_pump(100);
+}
