@@ -40,7 +40,7 @@ if [ -z "${ORMHOLD_SOUNDPACK_HOST:-}" ]; then
   mkdir -p "$site/soundpack"
   soundpack_tool="$PWD/$build_dir/tools/soundpack/ormhold-soundpack"
   if [ -x "$soundpack_tool" ]; then
-    "$soundpack_tool" pack "$site" >/dev/null
+    "$soundpack_tool" pack "$site/soundpack" >/dev/null
   else
     echo "Development soundpack of the Ormhold client." >"$site/soundpack/README.txt"
   fi

@@ -1,5 +1,7 @@
 #include "net/main_loop.h"
 
+#include <chrono>
+
 #include "audio/portaudio_driver.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
@@ -34,6 +36,24 @@ void stall_check() {
     double gap = now - last_iteration_time;
     if (gap > 1.0 || gap < -1.0) report_main_loop_stall(gap);
     last_iteration_time = now;
+}
+
+int64_t monotonic_us() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The rounds after the first: read what is still ready and process it, until
+// nothing more came in or the intake budget of this iteration is spent.
+void intake_within_budget(const kest_main_loop_steps& steps, int64_t started_us, int64_t budget_us) {
+    if (!steps.read_more) return;
+    while (monotonic_us() - started_us < budget_us) {
+        current_section = "read sockets";
+        bool took_any = steps.read_more();
+        current_section = "player command parsing";
+        if (!took_any) return;
+        steps.process();
+    }
 }
 
 void per_second_work(const kest_main_loop_steps& steps) {
@@ -76,11 +96,13 @@ int server_main_startup(int argc, char** argv) {
 }
 
 const kest_main_loop_steps& kest_socket_world_steps() {
-    static const kest_main_loop_steps steps{read_sockets, process_sockets, tick_sockets, write_sockets};
+    static const kest_main_loop_steps steps{read_sockets, process_sockets, tick_sockets, write_sockets,
+                                            read_ready_sockets};
     return steps;
 }
 
-void kest_main_loop_iteration(int64_t now_us, const kest_main_loop_steps& steps) {
+void kest_main_loop_iteration(int64_t now_us, const kest_main_loop_steps& steps, int64_t intake_budget_us) {
+    int64_t started_us = monotonic_us();
     current_section = "update server timestamp";
     set_server_time(now_us);
 
@@ -94,6 +116,7 @@ void kest_main_loop_iteration(int64_t now_us, const kest_main_loop_steps& steps)
 
     current_section = "player command parsing";
     steps.process();
+    intake_within_budget(steps, started_us, intake_budget_us);
 
     if (server_time_s != last_second) per_second_work(steps);
 

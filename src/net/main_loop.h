@@ -19,10 +19,21 @@ void server_main_pre_startup(int argc, char** argv);
 // Boots the loop once, before the main window exists. 1 on success; 0 when the
 // TLS context cannot be built ("Boot failed, SSL startup is broken." is reported).
 int server_main_startup(int argc, char** argv);
-// One iteration: refresh the time, stall check, read, process, the per-second
-// work (at most once per iteration; missed seconds are not replayed), the
-// deferred events, write.
+// One iteration: refresh the time, stall check, read, process, more rounds of
+// read and process while data is ready and the intake budget allows, the
+// per-second work (at most once per iteration; missed seconds are not
+// replayed), the deferred events, write.
 void server_main_loop();
+
+// Intake budget of one iteration, in microseconds of the monotonic clock,
+// counted from the start of the iteration. After the first read and process,
+// an iteration keeps reading and processing whatever is still ready (at most
+// one socket read's share, 262,144 bytes, per socket and round) until nothing
+// is ready or this much of the 20 ms tick is spent; the other half stays with
+// the window (painting, keys, mouse). So a flood is taken in at the parser's
+// speed rather than at 262,144 bytes per tick, and it still cannot starve the
+// window: one repaint per tick follows whatever the budget took in.
+constexpr int64_t kest_intake_budget_us = 10000;
 // Writes "Main loop stall detected - %.3f seconds." straight into the debug log,
 // whatever the debug level, when gap (seconds) is above 1 or below -1.
 void report_main_loop_stall(double gap);
@@ -34,9 +45,15 @@ struct kest_main_loop_steps {
     void (*process)();
     void (*tick)();   // once per second
     void (*write)();
+    // One more round of reading while the budget allows: true when it took in
+    // anything (then process runs again). Null: one read per iteration.
+    bool (*read_more)() = nullptr;
 };
 const kest_main_loop_steps& kest_socket_world_steps();
 
 // One iteration with the clock reading now_us (microseconds) instead of the
 // clock: server_main_loop() is kest_main_loop_iteration(kest_time_us(), kest_socket_world_steps()).
-void kest_main_loop_iteration(int64_t now_us, const kest_main_loop_steps& steps);
+// Tests may pass another intake budget (0: one read and process only) to see
+// the rounds whatever the machine's speed.
+void kest_main_loop_iteration(int64_t now_us, const kest_main_loop_steps& steps,
+                              int64_t intake_budget_us = kest_intake_budget_us);

@@ -108,17 +108,17 @@ kest_socket_buffer* kest_server_rpc_socket::next_outgoing_buffer() {
 
 void kest_server_rpc_socket::read_data() {
     // One TLS read returns at most one record (about 16 KB), so keep reading
-    // until the socket has nothing more or this iteration's share is used up.
+    // until the socket has nothing more or this round's share is used up.
     uint8_t buffer[65536];
     int32_t total = 0;
-    while (total < max_read_per_iteration && !close_requested()) {
+    while (total < max_read_per_round && !close_requested()) {
         // A channel that takes nothing more has failed; write_fd() closes the
         // connection with the channel's own reason in this same iteration.
         int32_t space = channel_->receive_space();
         if (space <= 0) return;
         int32_t size = static_cast<int32_t>(sizeof buffer);
         if (size > space) size = space;
-        if (size > max_read_per_iteration - total) size = max_read_per_iteration - total;
+        if (size > max_read_per_round - total) size = max_read_per_round - total;
         // A close found behind bytes already read in this pass waits until the
         // channel has processed them, so the peer's last messages arrive.
         hold_read_failures(total > 0);

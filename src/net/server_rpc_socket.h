@@ -16,8 +16,10 @@ public:
     // to the channel.
     using status_callback = int32_t (*)(kest_server_rpc_socket* socket, const char* peer_name, const char* reason);
 
-    // Bytes read per readable socket and iteration at most.
-    static constexpr int32_t max_read_per_iteration = 262144;
+    // Bytes read per readable socket and read round at most. An iteration runs
+    // further rounds while data is ready and its intake budget lasts
+    // (kest_intake_budget_us), processing the messages after each round.
+    static constexpr int32_t max_read_per_round = 262144;
     // Bytes of the channel's stream put into one outgoing buffer at most.
     static constexpr int32_t max_buffer_fill = 31996;
 

@@ -37,7 +37,7 @@ public:
     // How many received bytes the channel takes now. 0 once it cannot take any
     // (negotiation failed, shut down): the socket then stops reading and closes
     // with failure_string(). The socket never reads more than 262,144 bytes per
-    // iteration whatever this says.
+    // read round whatever this says; process() runs after every round.
     virtual int32_t receive_space() = 0;
     // Received bytes, in order, as they came off the connection (TLS already removed).
     virtual void receive_bytes(const uint8_t* data, int32_t length) = 0;

@@ -124,6 +124,30 @@ void read_sockets() {
     }
 }
 
+bool read_ready_sockets() {
+    poll_set set;
+    for (kest_server_socket* socket = world_head; socket; socket = kest_socket_world_access::next(socket)) {
+        kest_server_socket_writeable* writeable = as_writeable(socket);
+        if (writeable && writeable->connection_state() == kest_server_socket_writeable::established &&
+            !writeable->close_requested() && writeable->network_socket().is_open())
+            set.add(socket, POLLIN);
+    }
+    if (set.count == 0 || !set.poll_now("Error in read_sockets(), select call failed.")) return false;
+
+    bool took_any = false;
+    for (int i = 0; i < set.count; ++i) {
+        auto* socket = static_cast<kest_server_socket_writeable*>(set.sockets[i]);
+        SSL* tls = socket->tls_object();
+        short events = set.entries[i].revents;
+        bool readable = (events & (POLLIN | POLLHUP | POLLERR)) && !(events & POLLNVAL);
+        if (!(tls && SSL_pending(tls) > 0) && !readable) continue;
+        int64_t before = socket->bytes_read();
+        socket->read_fd();
+        if (socket->bytes_read() != before) took_any = true;
+    }
+    return took_any;
+}
+
 void process_sockets() {
     for (kest_server_socket* socket = world_head; socket; socket = kest_socket_world_access::next(socket)) {
         kest_server_socket_writeable* writeable = as_writeable(socket);

@@ -2,9 +2,11 @@
 // and is the only place that destroys them, in its sweep, never in the middle
 // of a call chain that may still use the socket.
 //
-// The main loop calls the four passes once per iteration in this order, on the
-// GUI thread; none of them blocks (every poll has a zero time-out). Sockets
-// beyond the 64th in the world are not polled (the client has one).
+// The main loop calls the four passes once per iteration in this order, with
+// extra rounds of read_ready_sockets and process_sockets after the first
+// process while its intake budget lasts, on the GUI thread; none of them
+// blocks (every poll has a zero time-out). Sockets beyond the 64th in the
+// world are not polled (the client has one).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,11 @@ class kest_server_socket;
 // Destroys sockets whose close time has come, then reads every readable socket
 // (and every one whose TLS object still holds decrypted bytes).
 void read_sockets();
+// Another round of reading within one iteration (after process_sockets): reads
+// every established socket that still has data ready, as read_sockets does,
+// without sweeping or destroying anything. True when any bytes came in, so
+// the caller processes them before it asks again.
+bool read_ready_sockets();
 // Per writeable socket in world order: a socket still connecting checks its
 // connection, any other runs its per-iteration processing.
 void process_sockets();

@@ -280,4 +280,43 @@ TEST(devserver_network_test, a_scripted_scenario_runs_and_is_recorded) {
     EXPECT_NE(server.log().find("closed: script closed the connection"), std::string::npos);
 }
 
+TEST(devserver_network_test, a_flood_arrives_whole_in_order_and_its_answer_time_is_recorded) {
+    // Numbered coloured lines, well over one socket read of the client, so the
+    // client takes them in over several read rounds and ticks.
+    std::string flood;
+    for (int i = 0; flood.size() < 700000; ++i)
+        flood += "\x1b[3" + std::to_string(i % 8) + "mLine " + std::to_string(i) + " of the flood.\x1b[0m\n";
+    scratch_dir dir;
+    std::ofstream(dir + "/flood.txt", std::ios::binary) << flood;
+    std::ofstream(dir + "/scenario.txt") << "flood flood.txt 1000\n"
+                                            "text \"after the flood\\n\"\n"
+                                            "wait_command bye\n"
+                                            "close\n";
+    server_process server({"--script", dir + "/scenario.txt", "--record", dir + "/record.jsonl"});
+    ASSERT_GT(server.port, 0);
+    test_client c;
+    ASSERT_TRUE(c.connect(server.port)) << c.failure;
+    ASSERT_TRUE(c.wait_text("after the flood\n", 30000));
+
+    EXPECT_TRUE(c.all_text() == flood + "after the flood\n") << "lost, doubled or reordered text";
+    size_t packets = 0;
+    for (const devserver_message& m : c.received) {
+        if (m.service != "text_block" || m.text("text") == "after the flood\n") continue;
+        ++packets;
+        EXPECT_LE(m.text("text").size(), 1000u);
+        EXPECT_EQ(m.text("text").back(), '\n') << "packets end with whole lines";
+    }
+    c.type("bye");
+    ASSERT_TRUE(pump_until([&] { return !c.open(); }));
+
+    std::string expected = "{\"connection\":1,\"flood\":{\"bytes\":" + std::to_string(flood.size()) +
+                           ",\"packets\":" + std::to_string(packets) + ",\"answered\":true,\"ms\":";
+    EXPECT_NE(read_whole_file(dir + "/record.jsonl").find(expected), std::string::npos)
+        << expected << "\n" << read_whole_file(dir + "/record.jsonl");
+    EXPECT_NE(server.log().find("flood of " + std::to_string(flood.size()) + " bytes in " + std::to_string(packets) +
+                                " packets answered after "),
+              std::string::npos)
+        << server.log();
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Scenario scripts: parsing, and the runner against a recording stand-in for the connection.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,11 @@ TEST(scenario_script_test, reports_the_line_and_reason_of_a_bad_step) {
         {"close now", "line 1: unexpected text after 'close'"},
         {"dance", "line 1: unknown step 'dance'"},
         {"wait_message nosuch", "line 1: unknown service 'nosuch'"},
+        {"flood", "line 1: flood needs a file"},
+        {"flood /nonexistent/flood.txt", "line 1: cannot read '/nonexistent/flood.txt'"},
+        {"flood /nonexistent/flood.txt 0", "line 1: expected a chunk of 1 to 65536 bytes, got '0'"},
+        {"flood /nonexistent/flood.txt 65537", "line 1: expected a chunk of 1 to 65536 bytes, got '65537'"},
+        {"flood /nonexistent/flood.txt 12 34", "line 1: unexpected text after 'flood'"},
     };
     for (const auto& [source, want] : cases) {
         scenario_script s;
@@ -81,9 +89,35 @@ TEST(scenario_script_test, reports_the_line_and_reason_of_a_bad_step) {
     EXPECT_EQ(error, "cannot read '/nonexistent/script.txt'");
 }
 
+TEST(scenario_script_test, a_flood_reads_its_file_next_to_the_script_when_loaded) {
+    char name[] = "/tmp/scenario_flood_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string dir = name;
+    std::ofstream(dir + "/rooms.txt", std::ios::binary) << "\x1b[32mA room.\x1b[0m\n";
+    std::ofstream(dir + "/with space.txt", std::ios::binary) << "x";
+    std::ofstream(dir + "/script.txt") << "flood rooms.txt\nflood \"with space.txt\" 100\nflood " << dir
+                                       << "/rooms.txt 1\n";
+    scenario_script s;
+    std::string error;
+    bool loaded = load_scenario_script(dir + "/script.txt", &s, &error);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(s.steps.size(), 3u);
+    EXPECT_EQ(s.steps[0].op, scenario_op::flood);
+    EXPECT_EQ(s.steps[0].data, "\x1b[32mA room.\x1b[0m\n");
+    EXPECT_EQ(s.steps[0].number, default_flood_chunk);
+    EXPECT_EQ(s.steps[1].data, "x");
+    EXPECT_EQ(s.steps[1].number, 100);
+    EXPECT_EQ(s.steps[2].data, s.steps[0].data);
+    EXPECT_EQ(s.steps[2].number, 1);
+}
+
 class recording_actions : public scenario_actions {
 public:
     void send(const devserver_message& m) override { events.push_back("send " + m.service); }
+    void flood(const std::string& data, int32_t chunk) override {
+        events.push_back("flood " + data + " in " + std::to_string(chunk));
+    }
     void answer_pings(bool on) override { events.push_back(on ? "pings on" : "pings off"); }
     void close() override { events.push_back("close"); }
     void failed(const std::string& reason) override { events.push_back("failed " + reason); }
@@ -139,6 +173,41 @@ TEST(scenario_runner_test, a_wait_skips_other_lines_and_fails_after_its_timeout)
     ASSERT_EQ(a.events.size(), 2u);
     EXPECT_EQ(a.events[1], "failed script line 4: timed out waiting for command 'never'");
     EXPECT_TRUE(r.finished());
+}
+
+TEST(scenario_runner_test, a_flood_ends_with_the_answer_to_its_ping_or_fails) {
+    struct flood_case {
+        const char* name;
+        bool answer;      // the ping comes back (ok or failed) before the timeout
+        bool ok;
+        std::vector<std::string> after;  // events after the flood was sent
+    };
+    const flood_case cases[] = {
+        {"answered", true, true, {"send text_block"}},
+        {"ping failed", true, false, {"failed script line 2: the ping after the flood failed"}},
+        {"no answer", false, false, {"failed script line 2: timed out waiting for the answer to the flood"}},
+    };
+    for (const flood_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario_script s;
+        std::string error;
+        ASSERT_TRUE(parse_scenario_script("timeout 1000\nflood /dev/null 7\ntext after\n", &s, &error)) << error;
+        s.steps[1].data = "abc\n";
+        recording_actions a;
+        scenario_runner r(s, a);
+        r.start(0);
+        r.received(typed("look"), 10);
+        r.tick(500);
+        EXPECT_EQ(a.events, std::vector<std::string>{"flood abc\n in 7"});
+        if (c.answer) r.flood_answered(c.ok, 600);
+        r.tick(1000);
+        std::vector<std::string> expected{"flood abc\n in 7"};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(a.events, expected);
+        EXPECT_TRUE(r.finished());
+        r.flood_answered(true, 1100);  // a late answer changes nothing
+        EXPECT_EQ(a.events, expected);
+    }
 }
 
 }  // namespace

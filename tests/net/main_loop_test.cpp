@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -177,4 +180,40 @@ TEST_F(main_loop, once_a_second_the_audio_objects_that_finished_are_released) {
     mixer.release_all_objects();
     short_sound->release_reference();
     long_sound->release_reference();
+}
+
+TEST_F(main_loop, intake_repeats_read_and_process_while_data_is_ready_within_the_budget) {
+    // Data ready for three more rounds, then nothing: every round is processed,
+    // in order, and the rest of the iteration follows once.
+    static int rounds_left;
+    rounds_left = 3;
+    kest_main_loop_steps steps = recording_steps;
+    steps.read_more = [] {
+        calls.push_back("read more");
+        return rounds_left-- > 0;
+    };
+    kest_main_loop_iteration(start_us + 20000, steps);
+    EXPECT_EQ(calls, (std::vector<std::string>{"read", "process", "read more", "process", "read more", "process",
+                                               "read more", "process", "read more", "write"}));
+
+    // Always more: the iteration stops reading once the budget is spent, and
+    // still ticks, runs its events and writes.
+    calls.clear();
+    kest_event_scheduler::instance().add(new recording_event, 0);
+    steps.read_more = [] {
+        calls.push_back("read more");
+        usleep(500);
+        return true;
+    };
+    auto started = std::chrono::steady_clock::now();
+    kest_main_loop_iteration(start_us + 1020000, steps);
+    auto spent_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(spent_us, kest_intake_budget_us);
+    size_t rounds = std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c == "read more"; });
+    EXPECT_GE(rounds, 2u);
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[calls.size() - 4], "process");
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"tick", "event during player command parsing", "write"}));
 }

@@ -216,7 +216,7 @@ TEST_F(RpcSocket, LiveConnectionEndsWithTheChannelsReason) {
     }
 }
 
-TEST_F(RpcSocket, StalledTlsPeerLosesNothingAndReadsAreCappedPerIteration) {
+TEST_F(RpcSocket, FloodIsTakenInRoundsWithinTheIntakeBudgetAndAStalledPeerLosesNothing) {
     const std::string to_client = pattern(1024 * 1024);
     const std::string to_server = pattern(3 * 1024 * 1024 + 12345);
     std::atomic<bool> start_reading{false};
@@ -243,17 +243,34 @@ TEST_F(RpcSocket, StalledTlsPeerLosesNothingAndReadsAreCappedPerIteration) {
     setsockopt(socket->network_socket().handle(), SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     ASSERT_TRUE(run_until([&] { return record_->has_event("success"); }));
 
-    // Let well over 256 KB of the peer's megabyte pile up: one iteration reads
-    // many TLS records, but exactly 256 KB and no more.
+    // Let well over 256 KB of the peer's megabyte pile up. An iteration reads
+    // it in rounds of many TLS records but at most 256 KB, each processed
+    // before the next read, until nothing is ready or its intake budget is spent.
     int buffered = 0;
     for (int i = 0; i < 500 && buffered < 400000; ++i) {
         usleep(10 * 1000);
         ioctl(socket->network_socket().handle(), FIONREAD, &buffered);
     }
     ASSERT_GE(buffered, 400000);
+    // No budget: the first round only.
     size_t before = record_->received.size();
-    iterate();
+    kest_main_loop_iteration(kest_time_us(), kest_socket_world_steps(), 0);
     EXPECT_EQ(record_->received.size() - before, 262144u);
+    // A budget this machine cannot spend: everything that was ready.
+    ioctl(socket->network_socket().handle(), FIONREAD, &buffered);
+    before = record_->received.size();
+    record_->processed_sizes.clear();
+    kest_main_loop_iteration(kest_time_us(), kest_socket_world_steps(), 60 * 1000000LL);
+    EXPECT_GE(record_->received.size() - before, static_cast<size_t>(buffered - buffered / 100))
+        << "TLS records carry under 1 % overhead";
+    EXPECT_GE(record_->processed_sizes.size(), 2u);
+    size_t previous = before;
+    for (size_t size : record_->processed_sizes) {
+        EXPECT_LE(size - previous, 262144u);
+        previous = size;
+    }
+    EXPECT_EQ(previous, record_->received.size()) << "the last round's bytes were processed in the same iteration";
+    EXPECT_TRUE(to_client.compare(0, record_->received.size(), record_->received) == 0);
     EXPECT_TRUE(run_until([&] { return record_->received.size() >= to_client.size(); }));
     EXPECT_TRUE(record_->received == to_client);
 

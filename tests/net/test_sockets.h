@@ -36,6 +36,7 @@ struct socket_record {
     int32_t space = 1 << 30;
     int processed = 0;
     size_t processed_bytes = 0;        // how much of `received` the channel had processed
+    std::vector<size_t> processed_sizes;  // processed_bytes at every process() call
     size_t processed_at_failure = 0;   // processed_bytes when the transport failed
     int ticks = 0;
     kest_socket_channel_listener* listener = nullptr;
@@ -113,6 +114,7 @@ public:
     void process() override {
         ++record_->processed;
         record_->processed_bytes = record_->received.size();
+        record_->processed_sizes.push_back(record_->processed_bytes);
     }
     void tick() override { ++record_->ticks; }
     const char* failure_string() override { return record_->failure.empty() ? nullptr : record_->failure.c_str(); }

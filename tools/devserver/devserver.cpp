@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,12 +18,14 @@
 
 #include "core/clock.h"
 #include "net/network_socket.h"
+#include "rpc/rpc_channel_interface.h"
 #include "tls_server_context.h"
 
 // Connects one connection to its script's runner.
 class devserver::script_session : public scenario_actions {
 public:
-    script_session(const scenario_script& script, client_connection& c) : runner(script, *this), connection_(c) {}
+    script_session(const scenario_script& script, client_connection& c, message_recorder& recorder)
+        : runner(script, *this), connection_(c), recorder_(recorder) {}
 
     void send(const devserver_message& message) override { connection_.send(message); }
     void answer_pings(bool on) override { connection_.set_answer_pings(on); }
@@ -31,10 +35,51 @@ public:
         connection_.close_after_flush("script failed");
     }
 
+    void flood(const std::string& data, int32_t chunk) override {
+        flood_started_ = std::chrono::steady_clock::now();
+        flood_bytes_ = data.size();
+        flood_packets_ = 0;
+        for (size_t at = 0; at < data.size();) {
+            size_t length = std::min(static_cast<size_t>(chunk), data.size() - at);
+            // Whole lines where possible, as a game sends them.
+            if (at + length < data.size()) {
+                size_t line_end = data.rfind('\n', at + length - 1);
+                if (line_end != std::string::npos && line_end >= at) length = line_end + 1 - at;
+            }
+            devserver_message block("text_block");
+            block.set("text", std::string_view(data).substr(at, length));
+            connection_.send(block);
+            ++flood_packets_;
+            at += length;
+        }
+        auto* ping = new flood_ping("rpc/ping", flood_ping_done, this, -1);
+        connection_.channel_interface().tx_own_and_send_transaction(ping);
+    }
+
     scenario_runner runner;
 
 private:
+    using flood_ping = kest_rpc_channel_transaction_cb_1arg<kest_server_rpc::keepalive_info,
+                                                            kest_server_rpc::keepalive_info, script_session>;
+
+    static void flood_ping_done(flood_ping* ping, script_session* self) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        self->flood_started_)
+                      .count();
+        bool answered = ping->response != nullptr;
+        double seconds = ms > 0 ? ms / 1000.0 : 0.001;
+        fprintf(stderr, "ormhold-devserver: connection %d: flood of %zu bytes in %llu packets %s after %lld ms (%.1f MB/s)\n",
+                self->connection_.id(), self->flood_bytes_, static_cast<unsigned long long>(self->flood_packets_),
+                answered ? "answered" : "failed", static_cast<long long>(ms), self->flood_bytes_ / seconds / 1e6);
+        self->recorder_.record_flood(self->connection_.id(), self->flood_bytes_, self->flood_packets_, answered, ms);
+        self->runner.flood_answered(answered, kest_time_ms());
+    }
+
     client_connection& connection_;
+    message_recorder& recorder_;
+    std::chrono::steady_clock::time_point flood_started_;
+    size_t flood_bytes_ = 0;
+    uint64_t flood_packets_ = 0;
 };
 
 namespace {
@@ -181,7 +226,7 @@ void devserver::connection_established(client_connection& c) {
     fprintf(stderr, "ormhold-devserver: connection %d authenticated\n", c.id());
     int64_t now = kest_time_ms();
     if (scripted_) {
-        auto session = std::make_unique<script_session>(script_, c);
+        auto session = std::make_unique<script_session>(script_, c, recorder_);
         script_session& s = *session;
         scripts_[c.id()] = std::move(session);
         s.runner.start(now);

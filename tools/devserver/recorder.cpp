@@ -99,6 +99,14 @@ void message_recorder::record(int32_t connection, int32_t message_type, std::str
     fflush(file_);
 }
 
+void message_recorder::record_flood(int32_t connection, uint64_t bytes, uint64_t packets, bool answered, int64_t ms) {
+    if (!file_) return;
+    fprintf(file_, "{\"connection\":%d,\"flood\":{\"bytes\":%llu,\"packets\":%llu,\"answered\":%s,\"ms\":%lld}}\n",
+            connection, static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(packets),
+            answered ? "true" : "false", static_cast<long long>(ms));
+    fflush(file_);
+}
+
 void echo_tracker::server_sent(const devserver_message& message) {
     if (message.service == "kvp" && message.text("key") == "login") {
         hidden_ = false;

@@ -38,6 +38,10 @@ public:
     bool is_open() const { return file_ != nullptr; }
     void record(int32_t connection, int32_t message_type, std::string_view proto_name,
                 const devserver_message& message, bool hidden, bool decoded = true, uint32_t payload_length = 0);
+    // The outcome of a script's flood step:
+    //   {"connection":1,"flood":{"bytes":20971520,"packets":5200,"answered":true,"ms":1834}}
+    // ms: from the first packet to the answer of the ping that followed the last.
+    void record_flood(int32_t connection, uint64_t bytes, uint64_t packets, bool answered, int64_t ms);
 
 private:
     FILE* file_ = nullptr;

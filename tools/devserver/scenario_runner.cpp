@@ -30,6 +30,12 @@ void scenario_runner::tick(int64_t now_ms) {
     if (started_) run(now_ms);
 }
 
+void scenario_runner::flood_answered(bool ok, int64_t now_ms) {
+    if (flood_ != flood_state::sent) return;
+    flood_ = ok ? flood_state::answered : flood_state::failed;
+    if (started_) run(now_ms);
+}
+
 bool scenario_runner::wait_satisfied() {
     const scenario_step& step = script_.steps[next_];
     while (!inbox_.empty()) {
@@ -59,6 +65,27 @@ void scenario_runner::run(int64_t now_ms) {
             return;
         case scenario_op::sleep:
             if (now_ms - step_started_ms_ < step.number) return;
+            break;
+        case scenario_op::flood:
+            if (flood_ == flood_state::idle) {
+                flood_ = flood_state::sent;
+                actions_.flood(step.data, static_cast<int32_t>(step.number));
+            }
+            if (flood_ == flood_state::failed) {
+                stopped_ = true;
+                flood_ = flood_state::idle;
+                actions_.failed("script line " + std::to_string(step.line) + ": the ping after the flood failed");
+                return;
+            }
+            if (flood_ == flood_state::sent) {
+                if (now_ms - step_started_ms_ >= timeout_ms_) {
+                    stopped_ = true;
+                    actions_.failed("script line " + std::to_string(step.line) +
+                                    ": timed out waiting for the answer to the flood");
+                }
+                return;
+            }
+            flood_ = flood_state::idle;
             break;
         case scenario_op::wait_command:
         case scenario_op::wait_message:

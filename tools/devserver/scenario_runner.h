@@ -18,6 +18,10 @@ public:
     virtual void send(const devserver_message& message) = 0;
     virtual void answer_pings(bool on) = 0;
     virtual void close() = 0;
+    // A flood step: send data as "text_block" packets of at most chunk bytes
+    // (cut after their last line end), then an "rpc/ping" request. The owner
+    // calls scenario_runner::flood_answered() when the answer (or its failure) arrives.
+    virtual void flood(const std::string& data, int32_t chunk) = 0;
     // The script cannot go on (a wait ran out); the text says why. The connection is closed after this.
     virtual void failed(const std::string& reason) = 0;
 };
@@ -30,6 +34,8 @@ public:
     void start(int64_t now_ms);
     void received(const devserver_message& message, int64_t now_ms);
     void tick(int64_t now_ms);
+    // The client answered the flood's ping (ok) or the request failed.
+    void flood_answered(bool ok, int64_t now_ms);
 
     bool finished() const { return next_ >= script_.steps.size() || stopped_; }
     // Index of the step being waited on (for reports).
@@ -51,4 +57,5 @@ private:
     int64_t step_started_ms_ = 0;   // when the current wait or sleep began
     bool step_active_ = false;
     std::deque<devserver_message> inbox_;
+    enum class flood_state { idle, sent, answered, failed } flood_ = flood_state::idle;
 };

@@ -181,7 +181,45 @@ bool parse_milliseconds(line_reader& in, int64_t* out, std::string* error) {
     return true;
 }
 
-bool parse_line(std::string_view text, scenario_step* step, std::string* error) {
+bool read_file(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    *out = s.str();
+    return !in.bad();
+}
+
+bool parse_flood(line_reader& in, const std::string& base_dir, scenario_step* step, std::string* error) {
+    step->op = scenario_op::flood;
+    bool quoted = false;
+    if (!in.value(&step->text, &quoted, error)) {
+        if (*error == "missing value") *error = "flood needs a file";
+        return false;
+    }
+    step->number = default_flood_chunk;
+    if (!in.at_end()) {
+        std::string_view w = in.word();
+        if (!parse_integer(w, &step->number) || step->number < 1 || step->number > max_flood_chunk) {
+            *error = "expected a chunk of 1 to " + std::to_string(max_flood_chunk) + " bytes, got '" +
+                     std::string(w) + "'";
+            return false;
+        }
+    }
+    if (!in.at_end()) {
+        *error = "unexpected text after 'flood'";
+        return false;
+    }
+    std::string path = step->text;
+    if (!path.empty() && path[0] != '/' && !base_dir.empty()) path = base_dir + "/" + path;
+    if (!read_file(path, &step->data)) {
+        *error = "cannot read '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+bool parse_line(std::string_view text, const std::string& base_dir, scenario_step* step, std::string* error) {
     line_reader in(text);
     std::string_view op = in.word();
     if (op == "send" || op == "text") {
@@ -230,6 +268,8 @@ bool parse_line(std::string_view text, scenario_step* step, std::string* error) 
         step->number = w == "on" ? 1 : 0;
     } else if (op == "close") {
         step->op = scenario_op::close;
+    } else if (op == "flood") {
+        if (!parse_flood(in, base_dir, step, error)) return false;
     } else {
         *error = "unknown step '" + std::string(op) + "'";
         return false;
@@ -243,7 +283,8 @@ bool parse_line(std::string_view text, scenario_step* step, std::string* error) 
 
 }  // namespace
 
-bool parse_scenario_script(std::string_view source, scenario_script* out, std::string* error) {
+bool parse_scenario_script(std::string_view source, scenario_script* out, std::string* error,
+                           const std::string& base_dir) {
     out->steps.clear();
     int32_t number = 0;
     while (!source.empty()) {
@@ -257,7 +298,7 @@ bool parse_scenario_script(std::string_view source, scenario_script* out, std::s
         scenario_step step;
         step.line = number;
         std::string reason;
-        if (!parse_line(text, &step, &reason)) {
+        if (!parse_line(text, base_dir, &step, &reason)) {
             *error = "line " + std::to_string(number) + ": " + reason;
             return false;
         }
@@ -275,7 +316,9 @@ bool load_scenario_script(const std::string& path, scenario_script* out, std::st
     std::stringstream s;
     s << in.rdbuf();
     std::string reason;
-    if (!parse_scenario_script(s.str(), out, &reason)) {
+    size_t slash = path.rfind('/');
+    std::string base_dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    if (!parse_scenario_script(s.str(), out, &reason, base_dir)) {
         *error = path + ", " + reason;
         return false;
     }

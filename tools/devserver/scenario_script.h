@@ -14,6 +14,16 @@
 //   timeout MS                     limit of the following waits (default 30000);
 //                                  a wait that runs out fails the script
 //   close                          close the connection
+//   flood FILE [CHUNK]             send the file's bytes as "text_block" packets of
+//                                  at most CHUNK bytes (default 4096), each cut after
+//                                  its last line end where it has one, then an
+//                                  "rpc/ping" request; the step ends when the client
+//                                  answers it (the client answers only after handling
+//                                  everything before it) and the time from the first
+//                                  packet to the answer is reported and recorded.
+//                                  FILE is a word or a quoted string; a relative FILE
+//                                  is found next to the script. The file is read
+//                                  when the script is loaded.
 //
 // VALUE is a quoted string with the escapes \n \r \t \e \\ \" \xHH (any byte),
 // an integer (decimal or 0x hex, may be negative), a list [1,2,3] for list
@@ -28,13 +38,14 @@
 
 #include "message.h"
 
-enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close };
+enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close, flood };
 
 struct scenario_step {
     scenario_op op = scenario_op::send;
     devserver_message message;   // send
-    std::string text;            // wait_command: the line; wait_message: the service
-    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off
+    std::string text;            // wait_command: the line; wait_message: the service; flood: the file
+    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off; flood: chunk bytes
+    std::string data;            // flood: the file's bytes
     int32_t line = 0;            // line number in the script, for reports
 };
 
@@ -42,7 +53,13 @@ struct scenario_script {
     std::vector<scenario_step> steps;
 };
 
-// Parses a whole script. On failure returns false with "line N: reason" in error.
-bool parse_scenario_script(std::string_view source, scenario_script* out, std::string* error);
+// The chunk of a flood step without CHUNK, and the largest allowed (bytes).
+constexpr int64_t default_flood_chunk = 4096;
+constexpr int64_t max_flood_chunk = 65536;
+
+// Parses a whole script. On failure returns false with "line N: reason" in
+// error. Relative flood files are read from base_dir (the working directory when empty).
+bool parse_scenario_script(std::string_view source, scenario_script* out, std::string* error,
+                           const std::string& base_dir = "");
 // Reads and parses a file; a file that cannot be read is an error as well.
 bool load_scenario_script(const std::string& path, scenario_script* out, std::string* error);

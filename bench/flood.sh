@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The game-text flood, end to end: a reproducible flood of game-style ANSI
+# text (bench/make_flood.py, fixed seed) sent by the development server's
+# scenario step `flood` to the real client under Xvfb, RUNS times; then the
+# same text through TinTin++ in tmux over plain telnet (a trigger answers the
+# end marker), RUNS times, when tt++ and tmux are installed. Prints each
+# run, the medians, their ratio, and the client's resident memory when idle
+# and connected before the flood and after it.
+#
+#   bench/flood.sh [MEGABYTES] [RUNS]      (defaults: 20 and 3)
+#
+# Needs a built tree (./test.sh or scripts/build.sh). MB/s counts 10^6 bytes;
+# a flood of N megabytes is N x 1,048,576 bytes. Memory is VmRSS in MB of 2^20.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+megabytes=${1:-20}
+runs=${2:-3}
+build_dir=${ORMHOLD_BUILD_DIR:-build}
+client="$root/$build_dir/src/app/ormhold"
+server="$root/$build_dir/tools/devserver/ormhold-devserver"
+for binary in "$client" "$server"; do
+  [ -x "$binary" ] || { echo "missing $binary: build first (./test.sh or scripts/build.sh)" >&2; exit 1; }
+done
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/ormhold-flood.XXXXXX)
+pids=()
+tmux_socket="ormhold-flood-$$"
+cleanup() {
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+end_marker="FLOOD-END-MARKER-0024"
+bytes=$((megabytes * 1048576))
+python3 bench/make_flood.py --bytes "$bytes" --seed 24 > "$work/flood.txt"
+python3 bench/make_flood.py --bytes "$bytes" --seed 24 --end-marker "$end_marker" > "$work/flood_marked.txt"
+flood_bytes=$(stat -c %s "$work/flood.txt")
+echo "Flood: $flood_bytes bytes, $(wc -l < "$work/flood.txt") lines, md5 $(md5sum < "$work/flood.txt" | cut -c1-32)"
+
+rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+# Waits up to $2 seconds for the extended regular expression $1 in file $3.
+wait_for_line() {
+  local deadline=$((SECONDS + $2))
+  until grep -Eq "$1" "$3" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+mb_per_s() { awk -v b="$flood_bytes" -v ms="$1" 'BEGIN { printf "%.1f", b / 1e6 / (ms / 1000) }'; }
+
+# The client: connected and idle for a few seconds, then the flood; the
+# server reports the time from the first packet to the answer of the ping
+# sent after the last one.
+cat > "$work/flood_script.txt" <<'EOF'
+sleep 4000
+timeout 600000
+flood flood.txt 4096
+sleep 600000
+EOF
+
+client_rates=()
+for run in $(seq "$runs"); do
+  dir="$work/client$run"
+  mkdir -p "$dir/cfg"
+  "$server" --port 127.0.0.1:0 --script "$work/flood_script.txt" --record "$dir/record.jsonl" \
+    > "$dir/server.out" 2> "$dir/server.log" &
+  server_pid=$!
+  pids+=("$server_pid")
+  wait_for_line "listening on" 10 "$dir/server.out" || { echo "server did not start" >&2; cat "$dir/server.log" >&2; exit 1; }
+  port=$(sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$dir/server.out")
+  (cd "$dir" && exec env -u APPDATA -u USERPROFILE XDG_CONFIG_HOME="$dir/cfg" ORMHOLD_GAME_HOST=127.0.0.1 \
+    ORMHOLD_GAME_PORT="$port" "$client" > "$dir/client.out" 2>&1) &
+  client_pid=$!
+  pids+=("$client_pid")
+  wait_for_line "authenticated" 60 "$dir/server.log" || { echo "client did not connect" >&2; cat "$dir/server.log" >&2; exit 1; }
+  sleep 2.5
+  rss_before=$(rss_mb "$client_pid")
+  wait_for_line '"flood":' 600 "$dir/record.jsonl" || { echo "no answer to the flood" >&2; exit 1; }
+  rss_after=$(rss_mb "$client_pid")
+  ms=$(sed -n 's/.*"flood":{.*"answered":true,"ms":\([0-9]*\)}.*/\1/p' "$dir/record.jsonl")
+  [ -n "$ms" ] || { echo "the flood's ping failed" >&2; cat "$dir/record.jsonl" >&2; exit 1; }
+  kill -TERM "$client_pid" "$server_pid" 2>/dev/null || true
+  wait "$client_pid" "$server_pid" 2>/dev/null || true
+  client_rates+=("$(mb_per_s "$ms")")
+  echo "ormhold run $run: $ms ms, $(mb_per_s "$ms") MB/s; resident memory $rss_before MB idle and connected, $rss_after MB after the flood"
+done
+client_median=$(printf '%s\n' "${client_rates[@]}" | median)
+
+tintin_median=""
+tintin=$(command -v tt++ || { [ -x /usr/games/tt++ ] && echo /usr/games/tt++; } || true)
+if [ -n "$tintin" ] && command -v tmux > /dev/null; then
+  tintin_rates=()
+  for run in $(seq "$runs"); do
+    dir="$work/tintin$run"
+    mkdir -p "$dir"
+    python3 bench/flood_telnet_server.py "$work/flood_marked.txt" "$dir/port" "flood-answered" \
+      > "$dir/result" 2> "$dir/server.log" &
+    pids+=("$!")
+    wait_for_line "^[0-9]+$" 10 "$dir/port" || { echo "telnet server did not start" >&2; exit 1; }
+    cat > "$dir/flood.tin" <<EOF
+#action {^$end_marker\$} {#send {flood-answered}}
+#session flood 127.0.0.1 $(cat "$dir/port")
+EOF
+    (cd "$dir" && tmux -L "$tmux_socket" new-session -d -s "flood$run" -x 160 -y 50 "$tintin -G $dir/flood.tin")
+    if ! wait_for_line "^[0-9]+$" 600 "$dir/result"; then
+      echo "TinTin++ did not answer the end marker" >&2
+      cat "$dir/server.log" >&2
+      exit 1
+    fi
+    ms=$(cat "$dir/result")
+    tmux -L "$tmux_socket" kill-session -t "flood$run" 2>/dev/null || true
+    tintin_rates+=("$(mb_per_s "$ms")")
+    echo "TinTin++ run $run: $ms ms, $(mb_per_s "$ms") MB/s"
+  done
+  tintin_median=$(printf '%s\n' "${tintin_rates[@]}" | median)
+else
+  echo "TinTin++ skipped: install the Debian packages tintin++ and tmux for the side-by-side figure"
+fi
+
+echo
+echo "Median ormhold:  $client_median MB/s"
+if [ -n "$tintin_median" ]; then
+  echo "Median TinTin++: $tintin_median MB/s"
+  awk -v a="$client_median" -v b="$tintin_median" 'BEGIN { printf "Ratio: %.1fx\n", a / b }'
+fi
