@@ -18,6 +18,7 @@ public:
     virtual void send(const devserver_message& message) = 0;
     virtual void answer_pings(bool on) = 0;
     virtual void close() = 0;
+    virtual void fault(scenario_fault kind) = 0;
     // The script cannot go on (a wait ran out); the text says why. The connection is closed after this.
     virtual void failed(const std::string& reason) = 0;
 };

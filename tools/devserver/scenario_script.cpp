@@ -230,6 +230,16 @@ bool parse_line(std::string_view text, scenario_step* step, std::string* error) 
         step->number = w == "on" ? 1 : 0;
     } else if (op == "close") {
         step->op = scenario_op::close;
+    } else if (op == "fault") {
+        step->op = scenario_op::fault;
+        std::string_view w = in.word();
+        if (w == "corrupt") step->number = static_cast<int64_t>(scenario_fault::corrupt);
+        else if (w == "reset") step->number = static_cast<int64_t>(scenario_fault::reset);
+        else if (w == "stall") step->number = static_cast<int64_t>(scenario_fault::stall);
+        else {
+            *error = "expected 'fault corrupt', 'fault reset' or 'fault stall'";
+            return false;
+        }
     } else {
         *error = "unknown step '" + std::string(op) + "'";
         return false;

@@ -14,6 +14,9 @@
 //   timeout MS                     limit of the following waits (default 30000);
 //                                  a wait that runs out fails the script
 //   close                          close the connection
+//   fault corrupt|reset|stall      a network fault: a text frame with a bad
+//                                  checksum; half a frame then a TCP reset;
+//                                  half a frame then silence (pings unanswered)
 //
 // VALUE is a quoted string with the escapes \n \r \t \e \\ \" \xHH (any byte),
 // an integer (decimal or 0x hex, may be negative), a list [1,2,3] for list
@@ -28,13 +31,15 @@
 
 #include "message.h"
 
-enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close };
+enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close, fault };
+
+enum class scenario_fault { corrupt, reset, stall };
 
 struct scenario_step {
     scenario_op op = scenario_op::send;
     devserver_message message;   // send
     std::string text;            // wait_command: the line; wait_message: the service
-    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off
+    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off; fault: scenario_fault
     int32_t line = 0;            // line number in the script, for reports
 };
 
