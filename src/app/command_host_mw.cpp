@@ -6,6 +6,7 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "panels/status_display.h"
 #include "core/debug_log.h"
 
 kest_mw_command_host::kest_mw_command_host(kest_mw& main_window, kest_input_window& input_window)
@@ -81,8 +82,11 @@ void kest_mw_command_host::flash(kest_flash_target target) {
     case kest_flash_target::input_window:
         input_.flash();
         break;
+    case kest_flash_target::vital_bars:
+        if (mw_.status_display) mw_.status_display->start_flash();
+        break;
     default:
-        // The automap, buttons and vital bars flash once they exist; being shown is all they get now.
+        // The automap and buttons flash once they exist; being shown is all they get now.
         break;
     }
 }

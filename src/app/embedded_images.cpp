@@ -8,7 +8,7 @@
 #include "core/debug_log.h"
 
 kest_bitmap* embedded_logo_image = nullptr;
-kest_bitmap* embedded_sky_icon = nullptr;
+kest_bitmap* embedded_lock_icon = nullptr;
 kest_bitmap* embedded_status_icons[embedded_status_icon_count] = {};
 
 namespace {
@@ -50,8 +50,8 @@ bool decode_embedded_images() {
     bool all_ok = true;
     delete embedded_logo_image;
     embedded_logo_image = decode_named("logo", all_ok);
-    delete embedded_sky_icon;
-    embedded_sky_icon = decode_named("sky_icon", all_ok);
+    delete embedded_lock_icon;
+    embedded_lock_icon = decode_named("lock_icon", all_ok);
     for (int i = 0; i < embedded_status_icon_count; ++i) {
         char name[32];
         snprintf(name, sizeof name, "status_icon_%d", i + 1);

@@ -11,7 +11,7 @@ constexpr int32_t embedded_status_icon_count = 5;
 
 // Null until decode_embedded_images() ran (and null for an image that failed).
 extern kest_bitmap* embedded_logo_image;   // 172 x 43, the main window's background painter
-extern kest_bitmap* embedded_sky_icon;     // 21 x 21, status panels
+extern kest_bitmap* embedded_lock_icon;    // 21 x 21 grey padlock, the status bar's scroll lock
 extern kest_bitmap* embedded_status_icons[embedded_status_icon_count];  // 17 x 17 each, status panels
 
 // Decodes every image; needs the PNG image handler registered. False (and

@@ -26,6 +26,7 @@
 #include "net/main_loop.h"
 #include "panels/bitmap_image.h"
 #include "panels/shared_fonts.h"
+#include "panels/themes.h"
 
 namespace {
 
@@ -60,14 +61,6 @@ config_font font_of(const kest_font& font) {
 
 kest_mw* kest_main_window() { return the_main_window; }
 
-kest_frame::kest_frame(const wxString& title, const wxPoint& position, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, title, position, size) {
-    Bind(wxEVT_SIZE, &kest_frame::on_size_event, this);
-}
-
-// Not skipped: the frame places its panels itself.
-void kest_frame::on_size_event(wxSizeEvent&) { notify_of_resize(); }
-
 kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& size)
     : kest_frame(title, position, size), main_loop_timer_(this, main_loop_timer_id), save_timer_(this, save_timer_id) {
     the_main_window = this;
@@ -78,6 +71,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     main_display = new kest_main_ansi_display(this, wxID_ANY, wxSize(size.GetWidth() / 2, size.GetHeight() / 2));
     main_display->SetName("main display");
     output_display = main_display;
+    create_status_panels();
 
     menu_bar_ = kest_mw_build_menu_bar(*this);
     SetMenuBar(menu_bar_);
@@ -89,6 +83,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     config.apply_fonts();
     config.apply_all();
     select_palette(config.get_font_colors_setting());
+    set_button_theme_color(config.get_current_theme());
     set_radio(zconfig_radio_group::button_colour, ZConfig::radio_value(zconfig_radio_group::button_colour,
                                                                        config.get_current_theme()));
     set_radio(zconfig_radio_group::background_colour,
@@ -289,6 +284,7 @@ void kest_mw::layout() {
 }
 
 void kest_mw::apply_layout(const kest_mw_layout_result& result) {
+    place_status_panels(result);
     const kest_mw_placement& main = result.main_display;
     main_display->set_position_and_size(main.x, main.y, main.width, main.height);
     main_display->scroll_to_end();
@@ -315,8 +311,9 @@ void kest_mw::redraw_background() {
         return;
     }
     if (plan.action == kest_mw_background_plan::recreate) background_ = std::make_unique<kest_bitmap>(plan.width, plan.height);
-    // Until the themed painter exists every style is drawn as plain black.
-    background_->Clear(kest_rgb(0, 0, 0));
+    set_background_theme_color(colour);
+    set_background_style(style);
+    draw_background(*background_);
     background_wx_ = wxBitmap(kest_bitmap_to_image(*background_));
     drawn_bg_style_ = style;
     drawn_bg_colour_ = colour;
@@ -436,6 +433,10 @@ bool kest_mw::has_component(kest_mw_needs needs) const {
     switch (needs) {
     case kest_mw_needs::nothing: return true;
     case kest_mw_needs::input_window: return input_window != nullptr;
+    case kest_mw_needs::status_bar: return status_bar != nullptr;
+    case kest_mw_needs::vital_bars: return status_display != nullptr;
+    case kest_mw_needs::button_themes:
+    case kest_mw_needs::theme_painter: return true;
     default: return false;  // the rest are not part of this build yet
     }
 }
@@ -500,7 +501,6 @@ void kest_mw::set_editor_pushthrough(bool on) {
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->editor()->set_pushthrough(on);
 }
 
-void kest_mw::refresh_status_bar() {}
 
 // --- the configuration's window side ---
 
@@ -537,8 +537,8 @@ void kest_mw::place_automap_and_group_display() {
     Refresh(true);
 }
 
-void kest_mw::apply_button_theme(int32_t) {
-    notify_button_theme_changed();
+void kest_mw::apply_button_theme(int32_t colour_code) {
+    set_button_theme_color(colour_code);
     Refresh(true);
 }
 

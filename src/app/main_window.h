@@ -3,8 +3,8 @@
 // the main loop from its 20 ms timer, shows short notices in the main text
 // display and coordinates the shutdown.
 //
-// Panels that do not exist yet in this build (input line, status panels,
-// group display, automap, popups, buttons, channel window) keep their places
+// Panels that do not exist yet in this build (group display, automap, popups,
+// buttons, channel window) keep their places
 // in the layout arithmetic, and the menu items that drive them stay disabled.
 #pragma once
 
@@ -23,21 +23,14 @@
 #include "config/zconfig_view.h"
 #include "core/notice_output.h"
 #include "draw/bitmap.h"
+#include "panels/frame.h"
 
 class kest_ansi_display;
 class kest_confirm_dialogs;
 class kest_main_ansi_display;
 class kest_mw_session;
-
-// A frame that tells its subclass about every size change.
-class kest_frame : public wxFrame {
-public:
-    kest_frame(const wxString& title, const wxPoint& position, const wxSize& size);
-    virtual void notify_of_resize() = 0;
-
-private:
-    void on_size_event(wxSizeEvent& event);
-};
+class kest_status_bar;
+class kest_status_display;
 
 class kest_mw : public kest_frame, public zconfig_view, public kest_notice_output {
 public:
@@ -107,6 +100,10 @@ public:
     kest_ansi_display* output_display = nullptr;
     // The command input window, once it exists.
     wxWindow* input_window = nullptr;
+    // The vital bars ("main status display") and the status bar with the sky bar
+    // ("main status bar"); both created hidden and shown for a logged-in player.
+    kest_status_display* status_display = nullptr;
+    kest_status_bar* status_bar = nullptr;
 
     bool layout_dirty = false;
     // 0 not logged in, 1 creating a character, 2 logged in, 3 logging off.
@@ -135,10 +132,10 @@ public:
     void apply_button_font(const config_font& wanted) override;
     void show_channel_window(bool shown) override {}
     void show_main_scrollbar(bool shown) override;
-    void show_status_bar(bool shown) override {}
-    void show_sky_bar(bool shown) override {}
-    void set_vital_bars(bool hp_bar, bool exp_bar, bool enemy_bar) override {}
-    void show_vital_display(bool shown) override {}
+    void show_status_bar(bool shown) override;
+    void show_sky_bar(bool shown) override;
+    void set_vital_bars(bool hp_bar, bool exp_bar, bool enemy_bar) override;
+    void show_vital_display(bool shown) override;
     void hide_group_display() override {}
     void place_automap_and_group_display() override;
     void set_automap_size(int32_t size) override {}
@@ -162,6 +159,8 @@ private:
     kest_mw_layout_input layout_input() const;
     void apply_layout(const kest_mw_layout_result& result);
     void draw_logo(wxDC& dc);
+    void create_status_panels();
+    void place_status_panels(const kest_mw_layout_result& result);
 
     wxTimer main_loop_timer_;
     wxTimer save_timer_;

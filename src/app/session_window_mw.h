@@ -59,6 +59,20 @@ public:
     void config_cmd_process(const char* text) override;
     void beep() override;
 
+    // kest_session_panels: the status panels (session_window_mw_status.cpp).
+    void reset_status_bar() override;
+    void reset_status_display() override;
+    void show_status_panels_from_config() override;
+    void set_ping(int32_t milliseconds) override;
+    void set_sky_and_time(const std::string& printed_time, int32_t outdoors, int32_t sky_visible, int32_t overcast,
+                          int32_t sky_value_4, int32_t minute_of_day) override;
+    void set_vitals(int32_t hp, int32_t max_hp, int32_t mana, int32_t max_mana, int32_t move,
+                    int32_t max_move) override;
+    void set_exp_values(const std::vector<uint32_t>& progress) override;
+    void set_enemy(const std::string& name, int32_t hp_percent) override;
+    void clear_enemy() override;
+    void set_status_icons(int32_t icon_1, int32_t icon_2, int32_t icon_3, int32_t icon_4, int32_t icon_5) override;
+
 private:
     kest_mw& mw_;
     // A weak reference: a popup window destroyed while it is the target sends

@@ -48,37 +48,6 @@ void kest_session_panels::setup_fkey_button(int32_t number, const std::string& l
 
 void kest_session_panels::enable_direction_buttons(bool on) { note("direction enable_all", "%d", on); }
 void kest_session_panels::set_exits(int32_t mask) { note("direction set_exits", "0x%x", mask); }
-void kest_session_panels::reset_status_bar() { note("reset_status_bar", "%s", ""); }
-void kest_session_panels::reset_status_display() { note("reset_status_display", "%s", ""); }
-void kest_session_panels::show_status_panels_from_config() { note("show_status_panels_from_config", "%s", ""); }
-void kest_session_panels::set_ping(int32_t milliseconds) { note("set_ping", "%d", milliseconds); }
-
-void kest_session_panels::set_sky_and_time(const std::string& printed_time, int32_t outdoors, int32_t sky_visible,
-                                           int32_t overcast, int32_t sky_value_4, int32_t minute_of_day) {
-    note("set_sky_and_time", "'%s', %d, %d, %d, %d, %d", printed_time.c_str(), outdoors, sky_visible, overcast,
-         sky_value_4, minute_of_day);
-}
-
-void kest_session_panels::set_vitals(int32_t hp, int32_t max_hp, int32_t mana, int32_t max_mana, int32_t move,
-                                     int32_t max_move) {
-    note("set_vitals", "%d, %d, %d, %d, %d, %d", hp, max_hp, mana, max_mana, move, max_move);
-}
-
-void kest_session_panels::set_exp_values(const std::vector<uint32_t>& progress) {
-    note("set_exp_values", "%s", numbers(progress).c_str());
-}
-
-void kest_session_panels::set_enemy(const std::string& name, int32_t hp_percent) {
-    note("set_enemy", "'%s', %d", name.c_str(), hp_percent);
-}
-
-void kest_session_panels::clear_enemy() { note("clear_enemy", "%s", ""); }
-
-void kest_session_panels::set_status_icons(int32_t icon_1, int32_t icon_2, int32_t icon_3, int32_t icon_4,
-                                           int32_t icon_5) {
-    note("set_status_icons", "%d, %d, %d, %d, %d", icon_1, icon_2, icon_3, icon_4, icon_5);
-}
-
 void kest_session_panels::clear_group_display() { note("clear_group_display", "%s", ""); }
 void kest_session_panels::update_group_members(const char* lines) { note("group update_members", "'%s'", lines); }
 void kest_session_panels::apply_automap_visibility() { note("apply_automap_visibility", "%s", ""); }

@@ -8,9 +8,9 @@
 // login state and the layout.
 //
 // kest_session_panels holds the operations of the panels, the automap, the
-// channel window and audio. Its default implementations only log what they
-// were given (debug level 2); the window overrides each one as its panel
-// joins the client.
+// channel window and audio. The operations of panels that are not part of the
+// client yet have default implementations that only log what they were given
+// (debug level 2); the window overrides each one as its panel joins the client.
 #pragma once
 
 #include <cstdint>
@@ -85,19 +85,20 @@ public:
     // Direction buttons; the exit mask has one bit per direction.
     virtual void enable_direction_buttons(bool on);
     virtual void set_exits(int32_t mask);
-    // Status bar, sky bar and vital bars.
-    virtual void reset_status_bar();
-    virtual void reset_status_display();
-    virtual void show_status_panels_from_config();
-    virtual void set_ping(int32_t milliseconds);
+    // Status bar, sky bar and vital bars (values as the server sent them; the panels check them).
+    virtual void reset_status_bar() = 0;
+    virtual void reset_status_display() = 0;
+    virtual void show_status_panels_from_config() = 0;
+    virtual void set_ping(int32_t milliseconds) = 0;
     virtual void set_sky_and_time(const std::string& printed_time, int32_t outdoors, int32_t sky_visible,
-                                  int32_t overcast, int32_t sky_value_4, int32_t minute_of_day);
-    virtual void set_vitals(int32_t hp, int32_t max_hp, int32_t mana, int32_t max_mana, int32_t move, int32_t max_move);
+                                  int32_t overcast, int32_t sky_value_4, int32_t minute_of_day) = 0;
+    virtual void set_vitals(int32_t hp, int32_t max_hp, int32_t mana, int32_t max_mana, int32_t move,
+                            int32_t max_move) = 0;
     // At most 8 values, thousandths of the bar.
-    virtual void set_exp_values(const std::vector<uint32_t>& progress);
-    virtual void set_enemy(const std::string& name, int32_t hp_percent);
-    virtual void clear_enemy();
-    virtual void set_status_icons(int32_t icon_1, int32_t icon_2, int32_t icon_3, int32_t icon_4, int32_t icon_5);
+    virtual void set_exp_values(const std::vector<uint32_t>& progress) = 0;
+    virtual void set_enemy(const std::string& name, int32_t hp_percent) = 0;
+    virtual void clear_enemy() = 0;
+    virtual void set_status_icons(int32_t icon_1, int32_t icon_2, int32_t icon_3, int32_t icon_4, int32_t icon_5) = 0;
     // Group display.
     virtual void clear_group_display();
     virtual void update_group_members(const char* lines);

@@ -13,15 +13,15 @@ TEST(embedded_images, all_seven_decode_at_their_sizes_with_alpha) {
     EXPECT_EQ(embedded_logo_image->height(), 43);
     EXPECT_EQ(embedded_logo_image->GetAlpha(86, 21), 255);
 
-    ASSERT_NE(embedded_sky_icon, nullptr);
-    EXPECT_EQ(embedded_sky_icon->width(), 21);
-    EXPECT_EQ(embedded_sky_icon->height(), 21);
+    ASSERT_NE(embedded_lock_icon, nullptr);
+    EXPECT_EQ(embedded_lock_icon->width(), 21);
+    EXPECT_EQ(embedded_lock_icon->height(), 21);
 
     for (kest_bitmap* icon : embedded_status_icons) {
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->width(), 17);
         EXPECT_EQ(icon->height(), 17);
-        // Diamonds on a transparent ground: clear corners, an opaque coloured centre.
+        // Pictures on a transparent ground: clear corners, an opaque coloured centre.
         EXPECT_EQ(icon->GetAlpha(0, 0), 0);
         EXPECT_EQ(icon->GetAlpha(8, 8), 255);
     }

@@ -139,7 +139,7 @@ TEST(devserver_network_test, pings_are_answered_and_the_server_pings_too) {
 }
 
 TEST(devserver_network_test, misbehaving_clients_are_dropped_without_disturbing_others) {
-    server_process server;
+    server_process server({"--handshake-timeout-ms", "1500"});
     ASSERT_GT(server.port, 0);
     test_client good;
     ASSERT_TRUE(good.connect(server.port)) << good.failure;

@@ -48,7 +48,7 @@ class server_process {
 public:
     explicit server_process(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {DEVSERVER_BINARY, "--port", "0", "--data", dir + "/data", "--keys",
-                                         DEVSERVER_KEYS_DIR, "--tick-ms", "100", "--handshake-timeout-ms", "1500"};
+                                         DEVSERVER_KEYS_DIR, "--tick-ms", "100"};
         args.insert(args.end(), extra.begin(), extra.end());
         int out[2];
         if (pipe(out) != 0) return;

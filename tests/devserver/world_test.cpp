@@ -337,3 +337,24 @@ TEST_F(world_test, text_block_with_several_lines_and_versioninfo_without_uuid) {
 }
 
 }  // namespace
+
+TEST_F(world_test, status_icons_follow_wielding_and_sleeping) {
+    int32_t id = create("Bob");
+    struct step {
+        const char* command;
+        int32_t icon_1, icon_2;
+    } steps[] = {
+        {"wield", 0, 0}, {"sleep", 0, 1}, {"wake", 0, 0}, {"remove", 1, 0},
+    };
+    for (const step& s : steps) {
+        out.clear();
+        w.line(id, s.command, now);
+        ASSERT_FALSE(out.to(id, "iconbar").empty()) << s.command;
+        EXPECT_EQ(out.to(id, "iconbar").back().number("icon_1"), s.icon_1) << s.command;
+        EXPECT_EQ(out.to(id, "iconbar").back().number("icon_2"), s.icon_2) << s.command;
+    }
+    // Nothing changes, nothing is sent.
+    out.clear();
+    w.line(id, "wake", now);
+    EXPECT_TRUE(out.to(id, "iconbar").empty());
+}

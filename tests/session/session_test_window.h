@@ -51,6 +51,9 @@ public:
     void queue_map_data(const char* data, int32_t length) override { calls.push_back("map " + std::string(data, length)); }
     void update_group_members(const char* lines) override { calls.push_back(std::string("group ") + lines); }
     void set_ping(int32_t ms) override { calls.push_back("ping " + std::to_string(ms)); }
+    void reset_status_bar() override { calls.push_back("reset_status_bar"); }
+    void reset_status_display() override { calls.push_back("reset_status_display"); }
+    void show_status_panels_from_config() override { calls.push_back("show_status_panels_from_config"); }
     void set_vitals(int32_t hp, int32_t max_hp, int32_t mana, int32_t max_mana, int32_t move, int32_t max_move) override {
         calls.push_back("vitals " + std::to_string(hp) + " " + std::to_string(max_hp) + " " + std::to_string(mana) + " " +
                         std::to_string(max_mana) + " " + std::to_string(move) + " " + std::to_string(max_move));

@@ -61,12 +61,13 @@ inline std::string find_window(const std::string& title_pattern, std::chrono::mi
 // The client in a fresh home: the configuration directory is <home>/cfg/Ormhold
 // (APPDATA and USERPROFILE unset, so the XDG rule applies), the working
 // directory is the home and standard output goes to <home>/stdout.txt.
+// keep_home starts the client again in the home a previous one left.
 class client_process {
 public:
     client_process(const fs::path& home, const std::vector<std::pair<std::string, std::string>>& environment,
-                   const std::vector<std::string>& arguments)
+                   const std::vector<std::string>& arguments, bool keep_home = false)
         : home_(home) {
-        fs::remove_all(home_);
+        if (!keep_home) fs::remove_all(home_);
         fs::create_directories(home_ / "cfg");
         std::string binary = std::string(ORMHOLD_BINARY_DIR) + "/src/app/ormhold";
         std::vector<std::string> argv_text = {binary};

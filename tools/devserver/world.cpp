@@ -416,9 +416,10 @@ void world::send_experience(const player& p) {
 void world::send_icons(const player& p) {
     const character& c = *p.ch;
     devserver_message m("iconbar");
-    m.set("icon_1", p.fighting ? 1 : 0)
-        .set("icon_2", c.hp * 100 < c.max_hp * 30 ? 1 : 0)
-        .set("icon_3", 0)
+    // Not wielding, asleep, and "burning hands" while fighting badly hurt.
+    m.set("icon_1", p.wielding ? 0 : 1)
+        .set("icon_2", p.asleep ? 1 : 0)
+        .set("icon_3", p.fighting && c.hp * 100 < c.max_hp * 30 ? 1 : 0)
         .set("icon_4", 0)
         .set("icon_5", 0);
     send(p, m);

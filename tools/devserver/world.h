@@ -78,6 +78,8 @@ private:
         std::string pending_digest;
         int32_t failed_passwords = 0;
         bool fighting = false;
+        bool wielding = false;  // status icon 1 shows while not wielding anything
+        bool asleep = false;    // status icon 2
         int64_t next_round_ms = 0;
         int32_t sky_slot = -1;  // last quarter hour of game time sent
         int32_t last_music_room = no_room;

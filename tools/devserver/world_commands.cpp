@@ -159,6 +159,35 @@ struct world_command_handlers {
         w.text(p, "You back away from the dummy.\n");
     }
 
+    static void wield(world& w, player& p, std::string_view, int64_t) {
+        if (p.wielding) return w.text(p, "You already wield a wooden sword.\n");
+        p.wielding = true;
+        w.text(p, "You wield a wooden sword.\n");
+        w.send_icons(p);
+    }
+
+    static void remove(world& w, player& p, std::string_view, int64_t) {
+        if (!p.wielding) return w.text(p, "You are not wielding anything.\n");
+        p.wielding = false;
+        w.text(p, "You stop using the wooden sword.\n");
+        w.send_icons(p);
+    }
+
+    static void sleep(world& w, player& p, std::string_view, int64_t) {
+        if (p.fighting) return w.text(p, "Not while you are fighting!\n");
+        if (p.asleep) return w.text(p, "You are already asleep.\n");
+        p.asleep = true;
+        w.text(p, "You lie down and fall asleep.\n");
+        w.send_icons(p);
+    }
+
+    static void wake(world& w, player& p, std::string_view, int64_t) {
+        if (!p.asleep) return w.text(p, "You are already awake.\n");
+        p.asleep = false;
+        w.text(p, "You wake and stand up.\n");
+        w.send_icons(p);
+    }
+
     // "alias" lists the function-key bindings; "alias f03 kill dummy" binds one; "alias f03" unbinds it.
     static void alias(world& w, player& p, std::string_view args, int64_t) {
         std::string_view rest;
@@ -286,6 +315,10 @@ const world_command_handlers::command_entry world_command_handlers::commands[] =
     {"score", H::score, "score           level, experience and vitals"},
     {"kill attack hit", H::kill, "kill dummy      attack the training dummy"},
     {"flee", H::flee, "flee            stop fighting"},
+    {"wield", H::wield, "wield / remove  take up or put away the wooden sword"},
+    {"remove", H::remove, nullptr},
+    {"sleep", H::sleep, "sleep / wake    rest (the status bar shows it)"},
+    {"wake", H::wake, nullptr},
     {"alias", H::alias, "alias fNN CMD   bind a function key"},
     {"zclwindow", H::zclwindow, nullptr},
     {"version", H::version, nullptr},

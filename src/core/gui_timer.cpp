@@ -1,4 +1,4 @@
-#include "app/gui_timer.h"
+#include "core/gui_timer.h"
 
 #include <vector>
 

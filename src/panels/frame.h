@@ -1,0 +1,16 @@
+// kest_frame: the top-level frame of the main window and the popup windows.
+// Its window name is "kest frame " followed by its title; it carries no icon
+// of its own, and it tells its subclass about every size change.
+#pragma once
+
+#include <wx/frame.h>
+
+class kest_frame : public wxFrame {
+public:
+    kest_frame(const wxString& title, const wxPoint& position, const wxSize& size,
+               long style = wxDEFAULT_FRAME_STYLE);
+    virtual void notify_of_resize() = 0;
+
+private:
+    void on_size_event(wxSizeEvent& event);
+};
