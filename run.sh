@@ -26,6 +26,27 @@ if [ -z "${ORMHOLD_GAME_HOST:-}" ]; then
   done
 fi
 
+# The development soundpack, published with its file list by a web server on
+# loopback, so the client's updater downloads it on first start (into
+# soundpack/ of the configuration directory) and nothing on the next. Not
+# started when ORMHOLD_SOUNDPACK_HOST already names a web host.
+if [ -z "${ORMHOLD_SOUNDPACK_HOST:-}" ]; then
+  export ORMHOLD_SOUNDPACK_HOST=127.0.0.1 ORMHOLD_SOUNDPACK_PORT=${ORMHOLD_SOUNDPACK_PORT:-3180}
+  site="$PWD/$build_dir/soundpack-site"
+  mkdir -p "$site/soundpack"
+  soundpack_tool="$PWD/$build_dir/tools/soundpack/ormhold-soundpack"
+  if [ -x "$soundpack_tool" ]; then
+    "$soundpack_tool" pack "$site" >/dev/null
+  else
+    echo "Development soundpack of the Ormhold client." >"$site/soundpack/README.txt"
+  fi
+  "$PWD/$build_dir/tools/soundpack_list/ormhold-soundpack-list" "$site/soundpack" >/dev/null
+  web_out="$PWD/$build_dir/soundpack-web.log"
+  python3 -m http.server --bind 127.0.0.1 --directory "$site" "$ORMHOLD_SOUNDPACK_PORT" >"$web_out" 2>&1 &
+  web_pid=$!
+  trap 'kill "${devserver_pid:-}" "$web_pid" 2>/dev/null || true' EXIT
+fi
+
 if [ -n "${DISPLAY:-}" ]; then
   "$client" "$@"
   exit

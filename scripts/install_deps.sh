@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils xclip libx11-dev
   fontconfig fonts-dejavu-core
-  libxml2-utils python3
+  libxml2-utils python3 nginx
   clang libclang-rt-14-dev
 )
 

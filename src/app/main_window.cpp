@@ -19,6 +19,7 @@
 #include "app/command_host_mw.h"
 #include "app/session_window_mw.h"
 #include "app/shutdown_signals.h"
+#include "app/soundpack_start.h"
 #include "app/web_link.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
@@ -119,6 +120,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     session_ = std::make_unique<kest_mw_session>(*this);
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(session_.get());
     session_->connect_to_server(0);
+    kest_mw_start_soundpack_updater();
 }
 
 kest_mw::~kest_mw() {
