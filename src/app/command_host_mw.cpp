@@ -6,6 +6,7 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "automap/automap_display.h"
 #include "panels/status_display.h"
 #include "core/debug_log.h"
 
@@ -62,9 +63,13 @@ void kest_mw_command_host::process_tagged_data(const char* tag, const char*) {
 
 void kest_mw_command_host::system_shutdown() { mw_.system_shutdown_handler(); }
 
-// Popup windows and the automap are not part of the client yet: these keys do nothing.
+// Popup windows are not part of the client yet: this key does nothing.
 void kest_mw_command_host::toggle_popup(int32_t) {}
-void kest_mw_command_host::step_automap_size(int32_t) {}
+
+void kest_mw_command_host::step_automap_size(int32_t delta) {
+    mw_.step_map_size(delta);
+    layout_now();
+}
 
 void kest_mw_command_host::change_font_size(int32_t delta) { mw_.change_text_font_size(delta); }
 
@@ -82,11 +87,14 @@ void kest_mw_command_host::flash(kest_flash_target target) {
     case kest_flash_target::input_window:
         input_.flash();
         break;
+    case kest_flash_target::automap:
+        if (mw_.automap_display) mw_.automap_display->flash();
+        break;
     case kest_flash_target::vital_bars:
         if (mw_.status_display) mw_.status_display->start_flash();
         break;
     default:
-        // The automap and buttons flash once they exist; being shown is all they get now.
+        // The buttons flash once they exist; being shown is all they get now.
         break;
     }
 }

@@ -3,6 +3,7 @@
 #include "app/gui_timer.h"
 #include "app/main_window.h"
 #include "app/web_link.h"
+#include "automap/automap_display.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
 
@@ -37,17 +38,37 @@ void kest_main_ansi_display::on_layout(bool size_changed) {
 }
 
 void kest_main_ansi_display::place_corner_panels() {
-    if (!corner_group_) return;
+    const ZConfig& config = ZConfig::instance();
     kest_corner_layout_input in;
     in.display_width = GetClientSize().GetWidth();
-    in.group_is_child = true;
-    in.group_wanted = ZConfig::instance().get_group_status_display() != 0;
-    in.group_height = corner_group_->GetBestSize().GetHeight();
-    kest_corner_layout out = kest_compute_corner_layout(in);
-    if (out.group.shown) {
-        corner_group_->set_position_and_size(out.group.x, out.group.y, out.group.width, out.group.height);
+    if (corner_automap_) {
+        wxSize size = corner_automap_->own_size();
+        in.automap_exists = true;
+        in.automap_width = size.GetWidth();
+        in.automap_height = size.GetHeight();
+        in.automap_cell_size = corner_automap_->model().cell_size();
+        in.automap_is_child = true;
+        in.automap_wanted = config.get_current_layout() == 0 && config.get_automap_display() != 0;
     }
-    corner_group_->Show(out.group.shown);
+    if (corner_group_) {
+        in.group_is_child = true;
+        in.group_wanted = config.get_group_status_display() != 0;
+        in.group_height = corner_group_->GetBestSize().GetHeight();
+    }
+    kest_corner_layout out = kest_compute_corner_layout(in);
+    if (corner_automap_) {
+        if (out.automap.shown) {
+            corner_automap_->set_position_and_size(out.automap.x, out.automap.y, out.automap.width,
+                                                   out.automap.height);
+        }
+        corner_automap_->Show(out.automap.shown);
+    }
+    if (corner_group_) {
+        if (out.group.shown) {
+            corner_group_->set_position_and_size(out.group.x, out.group.y, out.group.width, out.group.height);
+        }
+        corner_group_->Show(out.group.shown);
+    }
 }
 
 void kest_main_ansi_display::start_border_flash() {

@@ -7,6 +7,8 @@
 #include "display/ansi_display.h"
 #include "display/corner_layout.h"
 
+class kest_automap_display;
+
 class kest_gui_timer;
 
 // What every game-facing ANSI window of this client does with clicks.
@@ -38,14 +40,17 @@ public:
     bool border_flashing() const { return flash_timer_ != nullptr; }
 
     // The group display when it is a child of this display (embedded layout), else null.
-    // The automap joins it here, above the group display, once it exists.
     void set_corner_group(kest_embedded_window* group) { corner_group_ = group; }
+    // The automap display when it is docked here (embedded layout), else null; above the group display.
+    void set_corner_automap(kest_automap_display* automap) { corner_automap_ = automap; }
+    // Places (and shows or hides) the corner panels for the current size and settings.
+    void place_corner_panels();
 
 private:
     static void on_flash_tick(void* self, kest_gui_timer* timer);
-    void place_corner_panels();
 
     kest_gui_timer* flash_timer_ = nullptr;
     kest_textctrl_border_style flash_style_;
     kest_embedded_window* corner_group_ = nullptr;
+    kest_automap_display* corner_automap_ = nullptr;
 };

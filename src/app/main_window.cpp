@@ -21,6 +21,8 @@
 #include "app/shutdown_signals.h"
 #include "app/soundpack_start.h"
 #include "app/web_link.h"
+#include "automap/automap_display.h"
+#include "automap/automap_frame.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
 #include "display/transliterate.h"
@@ -72,6 +74,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     main_display = new kest_main_ansi_display(this, wxID_ANY, wxSize(size.GetWidth() / 2, size.GetHeight() / 2));
     main_display->SetName("main display");
     output_display = main_display;
+    create_automap();
     create_status_panels();
 
     menu_bar_ = kest_mw_build_menu_bar(*this);
@@ -94,6 +97,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     set_radio(zconfig_radio_group::font_colours,
               ZConfig::radio_value(zconfig_radio_group::font_colours, config.get_font_colors_setting()));
 
+    apply_automap_visibility();
     SetBackgroundColour(*wxBLACK);
     input_window->SetFocus();
     logo_image_ = to_wx_bitmap_with_alpha(embedded_logo_image);
@@ -263,6 +267,11 @@ kest_mw_layout_input kest_mw::layout_input() const {
     in.login_state = login_state;
     in.automap_display = config.get_automap_display() != 0;
     in.automap_docked = config.get_automap_docked() != 0;
+    if (automap_display) {
+        wxSize size = automap_display->own_size();
+        in.automap_width = size.GetWidth();
+        in.automap_height = size.GetHeight();
+    }
     in.group_status_display = config.get_group_status_display();
     in.direction_button_enable = config.get_direction_button_enable() != 0;
     in.hint_button_enable = config.get_hint_button_enable() != 0;
@@ -290,6 +299,7 @@ void kest_mw::apply_layout(const kest_mw_layout_result& result) {
     const kest_mw_placement& main = result.main_display;
     main_display->set_position_and_size(main.x, main.y, main.width, main.height);
     main_display->scroll_to_end();
+    place_automap(result.automap);
     if (input_window && result.input_window.placed) {
         const kest_mw_placement& in = result.input_window;
         input_window->SetSize(in.x, in.y, in.width, in.height);
@@ -435,6 +445,7 @@ bool kest_mw::has_component(kest_mw_needs needs) const {
     switch (needs) {
     case kest_mw_needs::nothing: return true;
     case kest_mw_needs::input_window: return input_window != nullptr;
+    case kest_mw_needs::automap: return automap_display != nullptr;
     case kest_mw_needs::status_bar: return status_bar != nullptr;
     case kest_mw_needs::vital_bars: return status_display != nullptr;
     case kest_mw_needs::button_themes:
@@ -532,11 +543,6 @@ void kest_mw::apply_button_font(const config_font& wanted) { set_button_font_siz
 
 void kest_mw::show_main_scrollbar(bool shown) {
     if (main_display) main_display->set_scrollbar_visible(shown);
-}
-
-void kest_mw::place_automap_and_group_display() {
-    layout_dirty = true;
-    Refresh(true);
 }
 
 void kest_mw::apply_button_theme(int32_t colour_code) {

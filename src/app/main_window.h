@@ -26,6 +26,8 @@
 #include "panels/frame.h"
 
 class kest_ansi_display;
+class kest_automap_display;
+class kest_automap_frame;
 class kest_confirm_dialogs;
 class kest_main_ansi_display;
 class kest_mw_session;
@@ -89,6 +91,17 @@ public:
     void paste_into_input();
     void refresh_status_bar();
 
+    // The automap (main_window_automap.cpp). Visibility, docking and the
+    // map-size menu items from the configuration: the display re-parented
+    // into the main window, the main display's corner or the map frame.
+    void apply_automap_visibility();
+    // Cell size in pixels (Big 13, Medium 9, Small 7); stored in the configuration.
+    void set_map_cell_size(int32_t cs);
+    // One size step larger (+1) or smaller (-1).
+    void step_map_size(int32_t delta);
+    // The map is live only while logged in.
+    void set_automap_playing(bool playing);
+
     // Whether a component a menu item drives exists in this build.
     bool has_component(kest_mw_needs needs) const;
 
@@ -100,6 +113,9 @@ public:
     kest_ansi_display* output_display = nullptr;
     // The command input window, once it exists.
     wxWindow* input_window = nullptr;
+    kest_automap_display* automap_display = nullptr;
+    // Holds the automap display while it is not docked.
+    kest_automap_frame* automap_frame = nullptr;
     // The vital bars ("main status display") and the status bar with the sky bar
     // ("main status bar"); both created hidden and shown for a logged-in player.
     kest_status_display* status_display = nullptr;
@@ -138,7 +154,7 @@ public:
     void show_vital_display(bool shown) override;
     void hide_group_display() override {}
     void place_automap_and_group_display() override;
-    void set_automap_size(int32_t size) override {}
+    void set_automap_size(int32_t size) override { set_map_cell_size(size); }
     void apply_button_theme(int32_t colour_code) override;
     void apply_background(int32_t colour_code, int32_t style) override;
 
@@ -159,6 +175,9 @@ private:
     kest_mw_layout_input layout_input() const;
     void apply_layout(const kest_mw_layout_result& result);
     void draw_logo(wxDC& dc);
+    void create_automap();
+    // The display's size and place for this layout: in the left column, or alone in its frame.
+    void place_automap(const kest_mw_placement& left_column);
     void create_status_panels();
     void place_status_panels(const kest_mw_layout_result& result);
 

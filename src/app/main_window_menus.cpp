@@ -111,6 +111,15 @@ void set_font_colours(kest_mw& mw, int32_t value) {
     notice.append("Future text will now use ").append(kest_ansi_palette::name(value)).append(" ansi colors.");
     mw.show_notice(notice.text());
 }
+void toggle_automap(kest_mw&, int32_t) { config().set_automap_display(!config().get_automap_display()); }
+// Turns the automap on first when it is off, then docks or undocks it.
+void toggle_docked_map(kest_mw&, int32_t) {
+    if (!config().get_automap_display()) config().set_automap_display(true);
+    config().set_automap_docked(!config().get_automap_docked());
+}
+void set_map_size(kest_mw& mw, int32_t cell_size) { mw.set_map_cell_size(cell_size); }
+void step_map_size(kest_mw& mw, int32_t delta) { mw.step_map_size(delta); }
+
 void bigger_font(kest_mw& mw, int32_t) { mw.change_text_font_size(1); }
 void smaller_font(kest_mw& mw, int32_t) { mw.change_text_font_size(-1); }
 void toggle_compact(kest_mw&, int32_t) { config().set_compact_mode(!config().get_compact_mode()); }
@@ -261,15 +270,15 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
 
     command(maps_menu, "&Online Maps", open_web_page, needs::nothing, maps),
     separator(maps_menu),
-    toggle(maps_menu, "&Automap", check::automap_display, nullptr, needs::automap),
-    toggle(maps_menu, "Docked Map", check::automap_docked, nullptr, needs::automap),
+    toggle(maps_menu, "&Automap", check::automap_display, toggle_automap, needs::automap),
+    toggle(maps_menu, "Docked Map", check::automap_docked, toggle_docked_map, needs::automap),
     separator(maps_menu),
-    command(maps_menu, "Big Map", nullptr, needs::automap),
-    command(maps_menu, "Medium Map", nullptr, needs::automap),
-    command(maps_menu, "Small Map", nullptr, needs::automap),
+    command(maps_menu, "Big Map", set_map_size, needs::automap, 13),
+    command(maps_menu, "Medium Map", set_map_size, needs::automap, 9),
+    command(maps_menu, "Small Map", set_map_size, needs::automap, 7),
     separator(maps_menu),
-    command(maps_menu, "Increase Map Size", nullptr, needs::automap),
-    command(maps_menu, "Decrease Map Size", nullptr, needs::automap),
+    command(maps_menu, "Increase Map Size", step_map_size, needs::automap, 1),
+    command(maps_menu, "Decrease Map Size", step_map_size, needs::automap, -1),
 
     command(info_menu, "Ormhold &Web Site", open_web_page, needs::nothing, site),
     command(info_menu, "Player &Forums", open_web_page, needs::nothing, forums),

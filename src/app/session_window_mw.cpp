@@ -7,6 +7,8 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "automap/automap_display.h"
+#include "automap/terrain_colors.h"
 #include "session/server_certificate_pin.h"
 
 kest_mw_session::kest_mw_session(kest_mw& main_window)
@@ -93,7 +95,10 @@ void kest_mw_session::set_hidden_input(bool on) {
 void kest_mw_session::set_editor_pushthrough(bool on) { mw_.set_editor_pushthrough(on); }
 void kest_mw_session::set_title(const char* title) { mw_.SetTitle(wxString::FromUTF8(title)); }
 int32_t kest_mw_session::login_state() { return mw_.login_state; }
-void kest_mw_session::set_login_state(int32_t state) { mw_.login_state = state; }
+void kest_mw_session::set_login_state(int32_t state) {
+    mw_.login_state = state;
+    mw_.set_automap_playing(state == 2);
+}
 void kest_mw_session::mark_layout_dirty() { mw_.layout_dirty = true; }
 
 void kest_mw_session::layout_now() {
@@ -104,3 +109,50 @@ void kest_mw_session::layout_now() {
 
 void kest_mw_session::config_cmd_process(const char* text) { ::config_cmd_process(text); }
 void kest_mw_session::beep() { wxBell(); }
+
+// ---- the automap ----
+
+void kest_mw_session::apply_automap_visibility() { mw_.apply_automap_visibility(); }
+
+void kest_mw_session::reset_automap() {
+    if (mw_.automap_display) mw_.automap_display->disconnect();
+}
+
+void kest_mw_session::queue_map_data(const char* data, int32_t length) {
+    if (!mw_.automap_display) return;
+    mw_.automap_display->model().queue_socket_data(data, length);
+    mw_.automap_display->renderer()->refresh();
+}
+
+void kest_mw_session::set_automap_exits(int32_t mask) {
+    if (!mw_.automap_display) return;
+    mw_.automap_display->model().set_exits(mask);
+    mw_.automap_display->renderer()->refresh();
+}
+
+void kest_mw_session::show_area_name(const char* name) {
+    if (mw_.automap_display) mw_.automap_display->set_title(name);
+}
+
+void kest_mw_session::show_walk_fail(int32_t direction) {
+    if (!mw_.automap_display) return;
+    mw_.automap_display->model().wall_bump(direction);
+    mw_.automap_display->renderer()->refresh();
+}
+
+void kest_mw_session::set_combat(bool in_combat) {
+    if (!mw_.automap_display) return;
+    if (in_combat) {
+        mw_.automap_display->combat_on();
+    } else {
+        mw_.automap_display->combat_off();
+    }
+}
+
+void kest_mw_session::set_terrain_colors(const std::vector<uint32_t>& base, const std::vector<uint32_t>& second,
+                                         const std::vector<uint32_t>& third, const std::vector<uint32_t>& fourth) {
+    kest_terrain_colors().set(base, second, third, fourth);
+    if (!mw_.automap_display) return;
+    mw_.automap_display->model().repaint_map();
+    mw_.automap_display->renderer()->refresh();
+}

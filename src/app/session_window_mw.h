@@ -59,6 +59,17 @@ public:
     void config_cmd_process(const char* text) override;
     void beep() override;
 
+    // kest_session_panels: the automap.
+    void apply_automap_visibility() override;
+    void reset_automap() override;
+    void queue_map_data(const char* data, int32_t length) override;
+    void set_automap_exits(int32_t mask) override;
+    void show_area_name(const char* name) override;
+    void show_walk_fail(int32_t direction) override;
+    void set_combat(bool in_combat) override;
+    void set_terrain_colors(const std::vector<uint32_t>& base, const std::vector<uint32_t>& second,
+                            const std::vector<uint32_t>& third, const std::vector<uint32_t>& fourth) override;
+
     // kest_session_panels: the status panels (session_window_mw_status.cpp).
     void reset_status_bar() override;
     void reset_status_display() override;

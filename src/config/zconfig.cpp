@@ -457,9 +457,23 @@ void ZConfig::set_font_colors_setting(int32_t setting) {
 
 // Plain values.
 
-void ZConfig::set_automap_docked(bool on) { active_->automap_docked = on; }
+// Every way of switching the automap (menu, keys, the "automap" command, a
+// server "config" event) goes through these two, so the window follows here.
+void ZConfig::set_automap_docked(bool on) {
+    if (!store_changed(active_->automap_docked, on)) return;
+    check(zconfig_check_item::automap_docked, on);
+    if (!view_) return;
+    view_->place_automap_and_group_display();
+    view_->mark_layout_dirty();
+}
 
-void ZConfig::set_automap_display(bool on) { active_->automap_display = on; }
+void ZConfig::set_automap_display(bool on) {
+    if (!store_changed(active_->automap_display, on)) return;
+    check(zconfig_check_item::automap_display, on);
+    if (!view_) return;
+    view_->place_automap_and_group_display();
+    view_->mark_layout_dirty();
+}
 
 void ZConfig::set_automap_size(int32_t size) { active_->automap_size = size; }
 

@@ -137,9 +137,10 @@ public:
     void set_current_background_theme(int32_t colour_code);
     void set_theme_bg_setting(int32_t style);
     void set_font_colors_setting(int32_t setting);  // also the palette
-    // Plain values.
+    // The automap: nothing when unchanged; the check mark, then the automap re-placed and the layout dirty.
     void set_automap_docked(bool on);
     void set_automap_display(bool on);
+    // Plain values.
     void set_automap_size(int32_t size);
     void set_channel_window_height(int32_t percent);  // marks the layout dirty
     void set_input_height(int32_t pixels);            // marks the layout dirty
