@@ -37,6 +37,7 @@ const char* kest_server_rpc_socket::name() { return channel_->peer_name(); }
 
 int32_t kest_server_rpc_socket::start_connection(const char* address_text, int32_t port) {
     status_entered_ = false;
+    channel_up_ = false;
     return kest_server_socket_writeable::start_connection(address_text, port);
 }
 
@@ -82,13 +83,7 @@ bool kest_server_rpc_socket::get_latency(int32_t* observed, int32_t* observed_av
 
 const char* kest_server_rpc_socket::failure_reason() {
     if (stored_failure_reason_) return stored_failure_reason_;
-    if (const char* reason = channel_->failure_string()) {
-        stored_failure_reason_ = copy_text(reason);
-        kest_string_buffer line;
-        line.append("Warning in kest_server_rpc_socket, connect failed, reason '").append(reason).append("'.");
-        report(line, KEST_NOTIFY_SOFTFAIL);
-        return stored_failure_reason_;
-    }
+    if (const char* reason = channel_->failure_string()) return store_failure(reason);
     // The socket's own close disables the interface too; that is no failure,
     // or a delayed close could never drain its queue.
     if (!close_requested() && channel_->interface_closed()) return "channel closed";
@@ -134,8 +129,26 @@ void kest_server_rpc_socket::keepalive_status(bool failed, int32_t, int32_t, int
     if (failed) transport_failed("rpc keepalive timeout");
 }
 
+const char* kest_server_rpc_socket::store_failure(const char* reason) {
+    if (stored_failure_reason_) return stored_failure_reason_;
+    stored_failure_reason_ = copy_text(reason);
+    kest_string_buffer line;
+    // A connection that was up did not fail to connect: it was lost.
+    line.append(channel_up_ ? "Warning in kest_server_rpc_socket, connection lost, reason '"
+                            : "Warning in kest_server_rpc_socket, connect failed, reason '");
+    line.append(reason).append("'.");
+    report(line, KEST_NOTIFY_SOFTFAIL);
+    return stored_failure_reason_;
+}
+
 int32_t kest_server_rpc_socket::status_handler(const char* reason) {
     kest_string_buffer line;
+    if (status_entered_ && channel_up_ && reason) {
+        // Closed with the first reason; the channel may report again while the close runs.
+        const char* stored = store_failure(reason);
+        if (!close_requested()) transport_failed(stored);
+        return 0;
+    }
     if (status_entered_) {
         line.append("Error in kest_server_rpc_socket, reentry of status callback, fail string '");
         line.append(or_null(reason)).append("', last fail string '").append(or_null(stored_failure_reason_));
@@ -144,6 +157,7 @@ int32_t kest_server_rpc_socket::status_handler(const char* reason) {
         return 0;
     }
     status_entered_ = true;
+    if (!reason) channel_up_ = true;
     if (reason && !stored_failure_reason_) stored_failure_reason_ = copy_text(reason);
     if (callback_) return callback_(this, name(), reason);
     if (stored_failure_reason_) {

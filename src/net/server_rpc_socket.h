@@ -47,8 +47,12 @@ public:
     virtual void keepalive_status(bool failed, int32_t observed, int32_t observed_average, int32_t peer,
                                   int32_t peer_average);
 
-    // The status handler: acts on its first call of a connection attempt only.
+    // The status handler: acts on its first call of a connection attempt. A
+    // failure reported after the channel was up is the end of the connection,
+    // not a second status: it closes the socket with that reason.
     int32_t status_handler(const char* reason);
+    // The channel reported itself up for this attempt.
+    bool channel_was_up() const { return channel_up_; }
 
     kest_socket_channel* channel() const { return channel_; }
 
@@ -59,8 +63,12 @@ private:
         keepalive_status(failed, observed, observed_average, peer, peer_average);
     }
 
+    // Keeps the first failure reason and logs it, once per socket.
+    const char* store_failure(const char* reason);
+
     kest_socket_channel* channel_;
     bool status_entered_ = false;
+    bool channel_up_ = false;
     char* stored_failure_reason_ = nullptr;  // the first failure reason, owned
     status_callback callback_;
 };

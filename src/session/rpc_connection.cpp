@@ -8,6 +8,7 @@
 #include "config/system_config.h"
 #include "core/debug_log.h"
 #include "core/string_buffer.h"
+#include "net/main_loop.h"
 #include "net/name_lookup.h"
 #include "rpc/builtin_keys.h"
 #include "rpc/proto/kest_client_rpc.pb.h"
@@ -29,7 +30,8 @@ rpc_socket::rpc_socket(rpc_connection* holder, kest_game_session* session, std::
       holder_(holder),
       session_(session),
       rpc_channel_(static_cast<kest_rpc_socket_channel*>(channel())),
-      pin_key_(std::move(pin_key)) {}
+      pin_key_(std::move(pin_key)),
+      handshake_deadline_s_(server_time_s + handshake_timeout_s) {}
 
 kest_rpc_channel_interface& rpc_socket::channel_interface() { return rpc_channel_->channel_interface(); }
 
@@ -85,9 +87,17 @@ bool rpc_socket::certificate_accepted() {
 }
 
 void rpc_socket::start_connection_failed(const char* reason) {
+    if (debug_level >= 2) debug_printf("rpc_socket::start_connection_failed() - reason '%s'\n", reason ? reason : "(null)");
+    if (failure_reported_ || close_requested()) return;
     failure_reported_ = true;
     if (session_ && holder_) session_->socket_update_start_connection_status(*holder_, kest_game_session::status_failed);
     transport_failed(nullptr);
+}
+
+void rpc_socket::tick() {
+    kest_server_rpc_socket::tick();
+    if (authenticated_ || failure_reported_ || close_requested() || server_time_s < handshake_deadline_s_) return;
+    start_connection_failed("connection handshake timed out");
 }
 
 void rpc_socket::keepalive_status(bool failed, int32_t observed, int32_t, int32_t, int32_t) {

@@ -22,6 +22,10 @@ class rpc_socket : public kest_server_rpc_socket {
 public:
     // Consecutive keepalive failures that end the connection.
     static constexpr int32_t max_keepalive_failures = 3;
+    // Seconds from the socket's creation within which the whole attempt (TCP,
+    // TLS, negotiation, authentication) must succeed; a server that accepts
+    // and then never answers fails the attempt with "connection handshake timed out".
+    static constexpr int64_t handshake_timeout_s = 20;
 
     // A client-mode socket with the built-in keys (opened on first use).
     // pin_key names the server for the certificate pin ("host:port").
@@ -31,6 +35,8 @@ public:
     void do_transport_failed_close(const char* reason) override;
     void start_connection_success() override;
     void start_connection_failed(const char* reason) override;
+    // Also bounds the attempt (handshake_timeout_s).
+    void tick() override;
     void keepalive_status(bool failed, int32_t observed, int32_t observed_average, int32_t peer,
                           int32_t peer_average) override;
 
@@ -58,6 +64,7 @@ private:
     kest_rpc_socket_channel* rpc_channel_;
     std::string pin_key_;
     int32_t keepalive_failures_ = 0;
+    int64_t handshake_deadline_s_;
     // Whether status 4 or status 1 has been reported for this attempt (or
     // the player ended it, which needs no failure report).
     bool authenticated_ = false;

@@ -69,6 +69,7 @@ TEST(scenario_script_test, reports_the_line_and_reason_of_a_bad_step) {
         {"sleep -1", "line 1: expected milliseconds, got '-1'"},
         {"pings maybe", "line 1: expected 'pings on' or 'pings off'"},
         {"close now", "line 1: unexpected text after 'close'"},
+        {"fault sometimes", "line 1: expected 'fault corrupt', 'fault reset' or 'fault stall'"},
         {"dance", "line 1: unknown step 'dance'"},
         {"wait_message nosuch", "line 1: unknown service 'nosuch'"},
         {"flood", "line 1: flood needs a file"},
@@ -120,6 +121,7 @@ public:
     }
     void answer_pings(bool on) override { events.push_back(on ? "pings on" : "pings off"); }
     void close() override { events.push_back("close"); }
+    void fault(scenario_fault kind) override { events.push_back("fault " + std::to_string(static_cast<int>(kind))); }
     void failed(const std::string& reason) override { events.push_back("failed " + reason); }
     std::vector<std::string> events;
 };

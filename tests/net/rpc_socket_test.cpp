@@ -90,10 +90,10 @@ TEST_F(RpcSocket, RefusedConnectReachesTheOwnerOncePerAttempt) {
     test_rpc_socket* socket = make();
     // A status for an attempt that was never started, then a second report of it.
     socket->status_handler(nullptr);
-    socket->status_handler("late failure");
+    socket->status_handler(nullptr);
     EXPECT_EQ(record_->statuses, std::vector<std::string>{"up"});
     EXPECT_NE(log.text().find("kest_server_rpc_socket.sanity Error in kest_server_rpc_socket, reentry of status "
-                              "callback, fail string 'late failure', last fail string '(null)', peer 'test-peer'."),
+                              "callback, fail string '(null)', last fail string '(null)', peer 'test-peer'."),
               std::string::npos);
 
     // A new attempt reports again.
@@ -101,6 +101,25 @@ TEST_F(RpcSocket, RefusedConnectReachesTheOwnerOncePerAttempt) {
     ASSERT_TRUE(run_until([&] { return record_->destroyed; }));
     EXPECT_EQ(record_->statuses, (std::vector<std::string>{"up", "connection refused"}));
     EXPECT_EQ(record_->events.back(), "transport:connection refused");
+}
+
+TEST_F(RpcSocket, AFailureAfterTheChannelWasUpEndsTheConnectionOnce) {
+    log_capture log;
+    test_rpc_socket* socket = make();
+    socket->status_handler(nullptr);
+    // A bad frame, and the channel reporting its failure again while the close runs.
+    socket->status_handler("receive data corruption");
+    socket->status_handler("receive data corruption");
+    ASSERT_TRUE(run_until([&] { return record_->destroyed; }));
+    EXPECT_EQ(record_->statuses, std::vector<std::string>{"up"}) << "the owner's status is not called again";
+    int closes = 0;
+    for (const std::string& event : record_->events) closes += event == "transport:receive data corruption";
+    EXPECT_EQ(closes, 1) << ::testing::PrintToString(record_->events);
+    std::string text = log.text();
+    EXPECT_EQ(text.find("reentry of status callback"), std::string::npos) << text;
+    EXPECT_NE(text.find("Warning in kest_server_rpc_socket, connection lost, reason 'receive data corruption'."),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(RpcSocket, WithoutAnOwnerCallbackTheSocketClosesItself) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "message_codec.h"
 #include "net/tls_context.h"
@@ -74,6 +75,7 @@ client_connection::~client_connection() {
 
 short client_connection::poll_events() const {
     if (state_ == state_closed) return 0;
+    if (stalled_) return POLLIN;
     short events = POLLIN;
     if (tls_wants_write_ || !outgoing_.empty()) events |= POLLOUT;
     return events;
@@ -100,6 +102,10 @@ void client_connection::service(short revents, int64_t now_ms) {
     if (state_ == state_closed) return;
     if (revents & POLLNVAL) {
         drop("socket error");
+        return;
+    }
+    if (stalled_) {
+        discard_stalled_input();
         return;
     }
     if (state_ == state_tls_accepting) {
@@ -196,7 +202,7 @@ void client_connection::write_pending() {
 }
 
 void client_connection::pump(int64_t now_ms) {
-    if (state_ == state_closed) return;
+    if (state_ == state_closed || stalled_) return;
     if (state_ == state_tls_accepting || !channel_.established()) {
         if (now_ms - accepted_ms_ > settings_.handshake_timeout_ms) {
             drop("handshake timed out");
@@ -232,7 +238,7 @@ void client_connection::pump(int64_t now_ms) {
 }
 
 void client_connection::keepalive_tick() {
-    if (state_ == state_open && channel_.established()) interface_.keepalive_tick();
+    if (state_ == state_open && !stalled_ && channel_.established()) interface_.keepalive_tick();
 }
 
 bool client_connection::send(const devserver_message& message) {
@@ -253,6 +259,45 @@ void client_connection::close_after_flush(const char* reason) {
     close_reason_ = reason;
     state_ = state_draining;
     drain_started_ms_ = -1;
+}
+
+void client_connection::inject_fault(fault kind) {
+    if (state_ != state_open || !channel_.established()) return;
+    move_messages();
+    fill_outgoing();
+    size_t before = outgoing_.size();
+    kest_client_rpc::text_block block;
+    block.set_text("This frame is broken on purpose.\n");
+    interface_.tx_send_packet("text_block", block);
+    move_messages();
+    fill_outgoing();
+    if (outgoing_.size() <= before) return;
+    if (kind == fault::corrupt) {
+        outgoing_.back() = static_cast<char>(outgoing_.back() ^ 0x5a);
+        return;  // written by the next pump
+    }
+    outgoing_.resize(before + (outgoing_.size() - before) / 2);
+    for (int attempt = 0; attempt < 100 && !outgoing_.empty() && state_ == state_open; ++attempt) {
+        write_pending();
+        if (!outgoing_.empty()) usleep(10 * 1000);
+    }
+    if (kind == fault::stall) {
+        stalled_ = true;
+        return;
+    }
+    linger option{1, 0};
+    if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_LINGER, &option, sizeof option);
+    interface_.disable();
+    state_ = state_closed;
+    close_reason_ = "reset by script";
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+void client_connection::discard_stalled_input() {
+    char buffer[16384];
+    ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) drop("connection closed by the client");
 }
 
 void client_connection::drop(const std::string& reason) {

@@ -70,6 +70,12 @@ public:
     void set_answer_pings(bool on) { answer_pings_ = on; }
     // Sends what is queued, then (after a short grace) ends the connection.
     void close_after_flush(const char* reason);
+    // Network faults for the client's tests; each sends what is queued first.
+    //   corrupt: one text frame whose last payload byte is changed (bad checksum)
+    //   reset:   the first half of one text frame, then a TCP reset
+    //   stall:   the first half of one text frame, then silence (pings unanswered)
+    enum class fault { corrupt, reset, stall };
+    void inject_fault(fault kind);
     bool established() const { return channel_.established(); }
     bool finished() const { return state_ == state_closed; }
     const std::string& close_reason() const { return close_reason_; }
@@ -89,6 +95,8 @@ private:
     void write_pending();
     // Ends at once: nothing more is read or written.
     void drop(const std::string& reason);
+    // After a stall: reads and throws away what the client sends, and notices its close.
+    void discard_stalled_input();
 
     int32_t id_;
     int fd_;
@@ -102,6 +110,7 @@ private:
     bool answer_pings_ = true;
     bool reported_established_ = false;
     bool keepalive_failed_ = false;
+    bool stalled_ = false;  // after fault::stall: reads are discarded, nothing is sent
     int64_t drain_started_ms_ = -1;  // -1 until the first pump after close_after_flush()
     int64_t flushed_ms_ = -1;        // when everything queued had gone out while draining
     std::string outgoing_;          // bytes taken from the channel, not yet accepted by TLS

@@ -30,6 +30,11 @@ public:
     void send(const devserver_message& message) override { connection_.send(message); }
     void answer_pings(bool on) override { connection_.set_answer_pings(on); }
     void close() override { connection_.close_after_flush("script closed the connection"); }
+    void fault(scenario_fault kind) override {
+        connection_.inject_fault(kind == scenario_fault::corrupt ? client_connection::fault::corrupt
+                                 : kind == scenario_fault::reset ? client_connection::fault::reset
+                                                                 : client_connection::fault::stall);
+    }
     void failed(const std::string& reason) override {
         fprintf(stderr, "ormhold-devserver: connection %d: %s\n", connection_.id(), reason.c_str());
         connection_.close_after_flush("script failed");

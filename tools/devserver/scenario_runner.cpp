@@ -59,6 +59,13 @@ void scenario_runner::run(int64_t now_ms) {
         case scenario_op::send: actions_.send(step.message); break;
         case scenario_op::pings: actions_.answer_pings(step.number != 0); break;
         case scenario_op::timeout: timeout_ms_ = step.number; break;
+        case scenario_op::fault:
+            actions_.fault(static_cast<scenario_fault>(step.number));
+            if (static_cast<scenario_fault>(step.number) == scenario_fault::reset) {
+                stopped_ = true;
+                return;
+            }
+            break;
         case scenario_op::close:
             stopped_ = true;
             actions_.close();

@@ -22,6 +22,7 @@ public:
     // (cut after their last line end), then an "rpc/ping" request. The owner
     // calls scenario_runner::flood_answered() when the answer (or its failure) arrives.
     virtual void flood(const std::string& data, int32_t chunk) = 0;
+    virtual void fault(scenario_fault kind) = 0;
     // The script cannot go on (a wait ran out); the text says why. The connection is closed after this.
     virtual void failed(const std::string& reason) = 0;
 };

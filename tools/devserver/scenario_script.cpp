@@ -270,6 +270,16 @@ bool parse_line(std::string_view text, const std::string& base_dir, scenario_ste
         step->op = scenario_op::close;
     } else if (op == "flood") {
         if (!parse_flood(in, base_dir, step, error)) return false;
+    } else if (op == "fault") {
+        step->op = scenario_op::fault;
+        std::string_view w = in.word();
+        if (w == "corrupt") step->number = static_cast<int64_t>(scenario_fault::corrupt);
+        else if (w == "reset") step->number = static_cast<int64_t>(scenario_fault::reset);
+        else if (w == "stall") step->number = static_cast<int64_t>(scenario_fault::stall);
+        else {
+            *error = "expected 'fault corrupt', 'fault reset' or 'fault stall'";
+            return false;
+        }
     } else {
         *error = "unknown step '" + std::string(op) + "'";
         return false;

@@ -24,6 +24,9 @@
 //                                  FILE is a word or a quoted string; a relative FILE
 //                                  is found next to the script. The file is read
 //                                  when the script is loaded.
+//   fault corrupt|reset|stall      a network fault: a text frame with a bad
+//                                  checksum; half a frame then a TCP reset;
+//                                  half a frame then silence (pings unanswered)
 //
 // VALUE is a quoted string with the escapes \n \r \t \e \\ \" \xHH (any byte),
 // an integer (decimal or 0x hex, may be negative), a list [1,2,3] for list
@@ -38,13 +41,15 @@
 
 #include "message.h"
 
-enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close, flood };
+enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close, flood, fault };
+
+enum class scenario_fault { corrupt, reset, stall };
 
 struct scenario_step {
     scenario_op op = scenario_op::send;
     devserver_message message;   // send
     std::string text;            // wait_command: the line; wait_message: the service; flood: the file
-    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off; flood: chunk bytes
+    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off; flood: chunk bytes; fault: scenario_fault
     std::string data;            // flood: the file's bytes
     int32_t line = 0;            // line number in the script, for reports
 };
