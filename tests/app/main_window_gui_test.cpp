@@ -15,8 +15,10 @@
 #include "app/gui_timer.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/main_window_layout.h"
 #include "net/main_loop.h"
 #include "app/web_link.h"
+#include "automap/automap_display.h"
 #include "config/zconfig.h"
 #include "support/log_capture.h"
 #include "support/screen_shot.h"
@@ -96,6 +98,14 @@ TEST_F(main_window_gui, coloured_text_on_screen_at_984_by_728) {
     EXPECT_GT(screen_test::count_ink(shot, area, {0xff, 0x55, 0x55}, black), 240) << "bright red text";
     EXPECT_GT(screen_test::count_ink(shot, area, {0x00, 0xaa, 0x00}, black), 216) << "green text";
     EXPECT_EQ(screen_test::count_ink(shot, area, {0x55, 0x55, 0xff}, black), 0) << "no blue text";
+    // A first start (the defaults: Left Bottom, the map docked and shown) lays
+    // out the left column at the docked map's own width at once.
+    ZConfig& config = ZConfig::instance();
+    ASSERT_EQ(config.get_current_layout(), KEST_LAYOUT_LEFT_BOTTOM);
+    ASSERT_TRUE(config.get_automap_docked() && config.get_automap_display());
+    ASSERT_NE(mw->automap_display, nullptr);
+    EXPECT_GT(mw->automap_display->GetSize().GetWidth(), 40);
+    EXPECT_EQ(display->GetPosition().x, mw->automap_display->GetSize().GetWidth() + 4);
     // In the embedded layout the display starts at the window's top left corner.
     choose("&Preferences", "Embedded");
     wx_test_pump(100);
