@@ -4,6 +4,7 @@
 
 #include "core/debug_log.h"
 #include "core/random.h"
+#include "display/line_limit.h"
 #include "display/log_export.h"
 
 kest_ansi_display_model::kest_ansi_display_model(kest_ansi_text_view& view) : view_(view) {
@@ -126,10 +127,22 @@ void kest_ansi_display_model::render_flush() {
         return;
     }
     render_list_.append(pending_.text(), pending_.length(), pending_color_, pending_flags_, pending_code_);
+    drop_oldest_runs();
     pending_.clear();
     pending_color_ = current_color_;
     pending_flags_ = current_flags_;
     pending_code_ = current_code_;
+}
+
+// The saved log keeps as many lines as the scrollback. Text that arrived
+// while suspended and is dropped before it was ever shown makes resuming
+// rebuild the view from what is kept, so nothing shows twice or with a gap.
+void kest_ansi_display_model::drop_oldest_runs() {
+    int64_t before = render_list_.line_feeds();
+    size_t gone = render_list_.drop_lines_beyond(kest_textctrl_line_limit());
+    if (!resume_point_ || render_list_.line_feeds() == before) return;
+    if (gone >= *resume_point_) resume_point_.reset();
+    else *resume_point_ -= gone;
 }
 
 void kest_ansi_display_model::flush_if_pending() {

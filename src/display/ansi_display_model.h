@@ -1,6 +1,6 @@
 // What an ANSI display does with interpreted text, without a window: the
-// colour state, the pending run, the render list (the saved log) and the
-// suspension of updates. The window it draws into is reached through
+// colour state, the pending run, the render list (the saved log, kept to the
+// scrollback line limit like the view) and the suspension of updates. The window it draws into is reached through
 // kest_ansi_text_view, which kest_ansi_display implements on its text control
 // and tests implement with a recorder.
 #pragma once
@@ -84,6 +84,7 @@ private:
     void process_color_state_change();
     void add_colored_text(const char* text, int32_t length);
     void render_flush();
+    void drop_oldest_runs();
     void flush_if_pending();
     void apply_view_colors(uint32_t color, int32_t flags);
 
