@@ -7,15 +7,19 @@
 // seed 24), cut into packets of at most 4,096 bytes at line ends, read in
 // pieces of 262,144 bytes as the socket loop reads them.
 //
-//   text_path_bench [MEGABYTES] [RUNS]      (defaults: 20 and 3)
+//   text_path_bench [MEGABYTES] [RUNS] [DEPTH]   (defaults: 20, 3, all four)
 //
+// DEPTH 0..3 measures one depth only (for a profile of that path).
 // Each run measures four depths of the path, so the cost of each layer
 // shows: frames and protobuf alone, then the tagged-text parser, then the
 // ANSI interpreter, then the whole path into the scrollback. It then prints
 // the scrollback's and the saved log's bytes per stored text line against
 // the text bytes. MB/s counts 10^6 bytes of game text.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,6 +50,18 @@ std::string make_flood(int megabytes) {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     pclose(pipe);
     return text;
+}
+
+// Bytes malloc has handed out: small blocks in its arenas and large ones mapped on their own.
+size_t heap_in_use() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 std::unique_ptr<krk_key> make_key(const char* name, const krk_key* root) {
@@ -153,10 +169,12 @@ private:
 };
 
 struct run_result {
-    double seconds = 0;
+    double seconds = 0;      // wall clock
+    double cpu_seconds = 0;  // this thread's processor time: what the path costs on a busy machine
     size_t scrollback_bytes = 0;
     size_t log_bytes = 0;
     size_t shown_bytes = 0;  // text as displayed: escapes and tags taken out
+    size_t heap_bytes = 0;   // heap in use after the run, above what it was before it
     int64_t text_lines = 0;
 };
 
@@ -195,6 +213,7 @@ run_result run_once(const keys& k, const std::string& wire, depth d) {
     }
     // The wire bytes were framed by an earlier server channel: frames carry no
     // session state beyond the handshake, so any established client takes them.
+    size_t heap_before = heap_in_use();
     auto control = d == depth::scrollback ? std::make_unique<bench_textctrl>() : nullptr;
     bench_view view(control.get());
     kest_ansi_display_model model(view);
@@ -203,6 +222,7 @@ run_result run_once(const keys& k, const std::string& wire, depth d) {
     client.channel_interface().register_packet_handler(new bench_text_handler(d, session));
 
     auto start = std::chrono::steady_clock::now();
+    double cpu_start = thread_cpu_seconds();
     for (size_t at = 0; at < wire.size(); at += read_bytes) {
         size_t n = std::min<size_t>(read_bytes, wire.size() - at);
         client.receive_bytes(reinterpret_cast<const uint8_t*>(wire.data() + at), static_cast<int32_t>(n));
@@ -210,11 +230,13 @@ run_result run_once(const keys& k, const std::string& wire, depth d) {
     }
     run_result result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.cpu_seconds = thread_cpu_seconds() - cpu_start;
     if (client.failure_string()) fprintf(stderr, "channel failed: %s\n", client.failure_string());
     if (control) {
         result.scrollback_bytes = control->memory_bytes();
         result.text_lines = control->text_lines();
     }
+    result.heap_bytes = heap_in_use() - heap_before;
     FILE* sink = fopen("/dev/null", "w");
     model.write_plain_log(sink);  // flushes the last run into the log
     fclose(sink);
@@ -233,6 +255,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     int megabytes = argc > 1 ? atoi(argv[1]) : 20;
     int runs = argc > 2 ? atoi(argv[2]) : 3;
+    int only_depth = argc > 3 ? std::clamp(atoi(argv[3]), 0, 3) : -1;
     std::string flood = make_flood(megabytes);
     if (flood.empty()) {
         fprintf(stderr, "could not make the flood (python3 %s/bench/make_flood.py)\n", ORMHOLD_SOURCE_DIR);
@@ -243,20 +266,24 @@ int main(int argc, char** argv) {
     std::string wire = frame_flood(k, flood);
     printf("Flood: %zu bytes of text in %zu lines, %zu bytes framed\n", flood.size(), lines, wire.size());
 
+    printf("MB/s per run, by wall clock and (in brackets) by the processor time of the thread:\n");
     run_result full;
     for (int d = 0; d < 4; d++) {
-        std::vector<double> rates;
+        if (only_depth >= 0 && d != only_depth) continue;
+        std::vector<double> rates, cpu_rates;
         printf("%-28s", depth_names[d]);
         for (int r = 0; r < runs; r++) {
             run_result result = run_once(k, wire, static_cast<depth>(d));
-            double rate = static_cast<double>(flood.size()) / 1e6 / result.seconds;
-            rates.push_back(rate);
-            printf(" %8.1f", rate);
+            double megabytes_sent = static_cast<double>(flood.size()) / 1e6;
+            rates.push_back(megabytes_sent / result.seconds);
+            cpu_rates.push_back(megabytes_sent / result.cpu_seconds);
+            printf(" %7.1f (%6.1f)", rates.back(), cpu_rates.back());
             fflush(stdout);
             if (d == 3) full = result;
         }
-        printf("   median %.1f MB/s\n", median(rates));
+        printf("   median %.1f (%.1f) MB/s\n", median(rates), median(cpu_rates));
     }
+    if (only_depth >= 0 && only_depth != 3) return 0;
     double per_line = static_cast<double>(lines);
     double shown = static_cast<double>(full.shown_bytes);
     printf("Text per line: %.1f bytes as sent, %.1f bytes as shown (colour codes taken out)\n",
@@ -266,5 +293,7 @@ int main(int argc, char** argv) {
            static_cast<double>(full.scrollback_bytes) / per_line, static_cast<double>(full.scrollback_bytes) / shown);
     printf("Saved log (render list): %zu bytes: %.1f bytes per line, %.2f x the shown text\n", full.log_bytes,
            static_cast<double>(full.log_bytes) / per_line, static_cast<double>(full.log_bytes) / shown);
+    printf("Heap in use after the whole path (scrollback, saved log, session): %.1f MB, %.2f x the shown text\n",
+           static_cast<double>(full.heap_bytes) / 1048576.0, static_cast<double>(full.heap_bytes) / shown);
     return 0;
 }

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
 
-#include "core/string_buffer.h"
 #include "display/ansi_parser.h"
 #include "display/ansi_palette.h"
 #include "display/render_list.h"
@@ -104,7 +104,8 @@ private:
     int32_t current_code_ = 0;
 
     // Text since the colour last changed, with the values current when it began.
-    kest_string_buffer pending_;
+    static constexpr int32_t pending_capacity = 5999;  // bytes; a fuller run is closed first
+    std::string pending_;
     uint32_t pending_color_ = 0;
     int32_t pending_flags_ = 0;
     int32_t pending_code_ = 0;
