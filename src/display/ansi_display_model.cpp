@@ -105,10 +105,12 @@ void kest_ansi_display_model::process_color_state_change() {
     current_color_ = color;
     current_flags_ = flags_;
     current_code_ = code_;
+    current_palette_ = palette_id_;
     if (pending_.size() == 0) {
         pending_color_ = color;
         pending_flags_ = flags_;
         pending_code_ = code_;
+        pending_palette_ = palette_id_;
     }
     if (!suspended_) apply_view_colors(color, flags_);
     last_flags_ = flags_;
@@ -128,10 +130,12 @@ void kest_ansi_display_model::render_flush() {
         if (debug_level >= 1) debug_printf("kest_ansi_display - render_flush() - temp space was empty, WTF?\n");
         return;
     }
-    render_list_.append(pending_.data(), static_cast<int32_t>(pending_.size()), pending_color_, pending_flags_, pending_code_);
+    render_list_.append(pending_.data(), static_cast<int32_t>(pending_.size()), pending_palette_, pending_flags_,
+                        pending_code_);
     drop_oldest_runs();
     pending_.clear();
     pending_color_ = current_color_;
+    pending_palette_ = current_palette_;
     pending_flags_ = current_flags_;
     pending_code_ = current_code_;
 }

@@ -102,6 +102,7 @@ private:
     uint32_t current_color_ = 0;
     int32_t current_flags_ = 0;
     int32_t current_code_ = 0;
+    int32_t current_palette_ = 0;
 
     // Text since the colour last changed, with the values current when it began.
     static constexpr int32_t pending_capacity = 5999;  // bytes; a fuller run is closed first
@@ -109,6 +110,7 @@ private:
     uint32_t pending_color_ = 0;
     int32_t pending_flags_ = 0;
     int32_t pending_code_ = 0;
+    int32_t pending_palette_ = 0;  // the palette pending_color_ came from: the saved log keeps the pair
 
     kest_render_list render_list_;
     bool suspended_ = false;

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-void kest_render_list::append(const char* text, int32_t length, uint32_t color, int32_t flags, int32_t code) {
+#include "display/ansi_palette.h"
+
+void kest_render_list::append(const char* text, int32_t length, int32_t palette_id, int32_t flags, int32_t code) {
     while (length > 0) {
         int32_t n = std::min(length, max_run_bytes);
         run r{};
-        r.set_begin(store_.append_in_one_piece(text, static_cast<size_t>(n)));
-        r.length = static_cast<uint32_t>(n);
-        r.flags = static_cast<uint32_t>(flags) & 0x1f;
-        r.color = color & 0xffffff;
-        r.code = static_cast<uint32_t>(code) & 0xff;
+        r.begin = store_.append_in_one_piece(text, static_cast<size_t>(n));
+        r.length = static_cast<uint64_t>(n);
+        r.flags = static_cast<uint64_t>(flags) & 0x1f;
+        r.code = static_cast<uint64_t>(code) & 0x3f;
+        r.palette = static_cast<uint64_t>(palette_id) & 0x3;
         runs_.push_back(r);
         line_feeds_ += std::count(text, text + n, '\n');
         text += n;
@@ -28,10 +30,13 @@ void kest_render_list::clear() {
 kest_render_list_entry kest_render_list::operator[](size_t index) const {
     const run& r = runs_[index];
     kest_render_list_entry entry;
-    entry.text = std::string_view(store_.piece(r.begin()), r.length);
-    entry.red = static_cast<int32_t>(r.color >> 16);
-    entry.green = static_cast<int32_t>(r.color >> 8 & 0xff);
-    entry.blue = static_cast<int32_t>(r.color & 0xff);
+    entry.text = std::string_view(store_.piece(r.begin), r.length);
+    uint32_t color = 0;
+    kest_ansi_palette::get(static_cast<int32_t>(r.palette)).color_for(static_cast<int32_t>(r.code),
+                                                                      static_cast<int32_t>(r.flags), &color);
+    entry.red = static_cast<int32_t>(color >> 16);
+    entry.green = static_cast<int32_t>(color >> 8 & 0xff);
+    entry.blue = static_cast<int32_t>(color & 0xff);
     entry.flags = static_cast<uint8_t>(r.flags);
     entry.code = static_cast<uint8_t>(r.code);
     return entry;
@@ -41,7 +46,7 @@ size_t kest_render_list::drop_lines_beyond(int64_t max_lines) {
     size_t dropped_runs = 0;
     while (line_feeds_ > max_lines && !runs_.empty()) {
         run& first = runs_.front();
-        const char* text = store_.piece(first.begin());
+        const char* text = store_.piece(first.begin);
         int64_t in_run = std::count(text, text + first.length, '\n');
         if (line_feeds_ - in_run >= max_lines) {
             // The whole run goes.
@@ -55,7 +60,7 @@ size_t kest_render_list::drop_lines_beyond(int64_t max_lines) {
         uint32_t cut = 0;
         for (; cut < first.length && cut_after > 0; cut++)
             if (text[cut] == '\n') cut_after--;
-        first.set_begin(first.begin() + cut);
+        first.begin += cut;
         first.length -= cut;
         line_feeds_ = max_lines;
         if (first.length == 0) {
@@ -63,7 +68,7 @@ size_t kest_render_list::drop_lines_beyond(int64_t max_lines) {
             dropped_runs++;
         }
     }
-    store_.drop_before(runs_.empty() ? store_.end() : runs_.front().begin());
+    store_.drop_before(runs_.empty() ? store_.end() : runs_.front().begin);
     return dropped_runs;
 }
 

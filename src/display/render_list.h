@@ -1,8 +1,9 @@
 // Every coloured run shown since start-up or the last clear, in arrival
 // order: what a saved log contains.
 //
-// The runs' bytes live in one byte store and each run takes 12 bytes
-// besides, so the list costs little more than the text. Like the scrollback
+// The runs' bytes live in one byte store and each run takes 8 bytes
+// besides (its colour is kept as the palette, code and flags it came from),
+// so the list costs little more than the text. Like the scrollback
 // it keeps at most a number of text lines (see drop_lines_beyond): the
 // oldest runs go first, and a run that straddles the cut loses the part
 // before it, so the kept text always starts at the beginning of a line.
@@ -31,8 +32,8 @@ public:
     // Bytes one run holds at most; longer text is stored as several runs.
     static constexpr int32_t max_run_bytes = 8191;
 
-    // color is 0xRRGGBB.
-    void append(const char* text, int32_t length, uint32_t color, int32_t flags, int32_t code);
+    // The run's colour is that of code and flags in the palette (kest_ansi_palette_id).
+    void append(const char* text, int32_t length, int32_t palette_id, int32_t flags, int32_t code);
     void clear();
     // Drops the oldest text until at most max_lines line feeds are kept;
     // returns how many runs went entirely (a run cut at its front stays).
@@ -65,19 +66,13 @@ public:
 
 private:
     struct run {
-        uint32_t begin_low;         // position in store_: low 32 bits
-        uint32_t begin_high : 8;    // and high 8 bits
-        uint32_t length : 13;
-        uint32_t flags : 5;         // one of 0, 2, 4, 8, 16
-        uint32_t color : 24;
-        uint32_t code : 8;
-        uint64_t begin() const { return uint64_t{begin_high} << 32 | begin_low; }
-        void set_begin(uint64_t position) {
-            begin_low = static_cast<uint32_t>(position);
-            begin_high = static_cast<uint32_t>(position >> 32) & 0xff;
-        }
+        uint64_t begin : 38;   // position in store_
+        uint64_t length : 13;
+        uint64_t flags : 5;    // one of 0, 2, 4, 8, 16
+        uint64_t code : 6;     // 0 or 49..55
+        uint64_t palette : 2;  // kest_ansi_palette_id
     };
-    static_assert(sizeof(run) == 12);
+    static_assert(sizeof(run) == 8);
 
     kest_text_store store_;
     std::deque<run> runs_;

@@ -32,8 +32,17 @@ void kest_textctrl_model::add_text(const char* text, size_t length) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     uint32_t color = packed(foreground_);
     if (chunks_.empty() || chunks_.back().color != color) {
-        if (!chunks_.empty() && chunks_.back().begin == text_.end()) chunks_.back().color = color;
-        else chunks_.push_back({text_.end(), color});
+        // A run that holds nothing visible yet (no text, or only the line feed
+        // that ended a coloured line) takes the new colour instead of a run of its own.
+        const kest_textctrl_chunk* last = chunks_.empty() ? nullptr : &chunks_.back();
+        bool nothing_shown = last && (last->begin == text_.end() ||
+                                      (last->begin + 1 == text_.end() && text_.at(last->begin) == '\n'));
+        if (nothing_shown) {
+            chunks_.back().color = color;
+            if (chunks_.size() > 1 && chunks_[chunks_.size() - 2].color == color) chunks_.pop_back();
+        } else {
+            chunks_.push_back({text_.end(), color});
+        }
     }
 
     run_length_ = 0;
