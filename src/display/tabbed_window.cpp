@@ -65,6 +65,12 @@ void kest_tabbed_window_tab_button::render(kest_bitmap& bitmap) {
     kest_draw_tab_button(bitmap, current_button_theme(), get_button_font(), panel_.name.c_str(), drawn_look_);
 }
 
+void kest_tabbed_window_tab_button::on_button_font_changed() {
+    kest_tabbed_window& owner = panel_.owner();
+    owner.layout();
+    owner.show(owner.shown());
+}
+
 void kest_tabbed_window_tab_button::on_left_down(wxMouseEvent& event) {
     wxSize size = GetClientSize();
     int32_t page_x = kest_tab_page_button_x(size.GetWidth(), size.GetHeight());

@@ -38,7 +38,8 @@ public:
     void on_layout(bool) override {}
     void render(kest_bitmap& bitmap) override;
     void on_button_theme_changed() override { refresh(); }
-    void on_button_font_changed() override { refresh(); }
+    // Tab sizes follow the button font: the container lays out again.
+    void on_button_font_changed() override;
 
 private:
     void on_left_down(wxMouseEvent& event);

@@ -56,8 +56,6 @@ bool kest_group_display::fit_height() {
     return true;
 }
 
-wxSize kest_group_display::DoGetBestSize() const { return wxSize(GetSize().GetWidth(), preferred_height()); }
-
 void kest_group_display::render(kest_bitmap& bitmap) {
     kest_group_paint_settings settings;
     settings.alignment = alignment_;

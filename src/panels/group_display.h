@@ -45,9 +45,6 @@ public:
     void on_button_font_changed() override;
     void on_button_theme_changed() override { refresh(); }
 
-protected:
-    wxSize DoGetBestSize() const override;
-
 private:
     void measure_font();
     void on_motion(wxMouseEvent& event);
