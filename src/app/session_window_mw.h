@@ -84,6 +84,11 @@ public:
     void clear_enemy() override;
     void set_status_icons(int32_t icon_1, int32_t icon_2, int32_t icon_3, int32_t icon_4, int32_t icon_5) override;
 
+    // kest_session_panels: the channel window and the group display (session_window_mw_channels.cpp).
+    void channel_send(const std::string& channel, const std::string& message) override;
+    void clear_group_display() override;
+    void update_group_members(const char* lines) override;
+
     // kest_session_panels: sound (session_window_mw_audio.cpp).
     void play_sound(const std::string& name) override;
     void stop_all_audio() override;
