@@ -319,7 +319,8 @@ void kest_file_playout_object::start_again_if_let_go(bool hard) {
 // ---- suspending, resuming, stopping ----
 
 void kest_file_playout_object::soft_suspend() {
-    if (fadeout_step_.load() == 0) {
+    // One the mixer let go of is not played, so it could never finish a fade.
+    if (fadeout_step_.load() == 0 || let_go_) {
         hard_suspend();
         return;
     }

@@ -64,12 +64,18 @@ public:
     // false with the reason in error when there is nothing to play.
     bool start_thread(kest_text_buffer& error, bool hard);
 
+    // Soft: fade out, then suspended (silent, the ring waiting); hard: at once.
+    // A playout the mixer let go of (output stopped under it) cannot fade,
+    // so a soft suspend or soft stop of it acts at once, as does a soft stop
+    // of a suspended one.
     void soft_suspend();
     void hard_suspend();
     // Resuming also starts again a playout that the mixer let go of while
     // it was still playing (output was stopped and started again).
     void soft_unsuspend();
     void hard_unsuspend();
+    // Soft: fade out, then stopped; immediate: stopped now. Either asks the
+    // decoder thread to end.
     void stop_playout_fadeout();
     void stop_playout_immediate();
     // The channel lets go: stopped, the decoder thread asked to end, and

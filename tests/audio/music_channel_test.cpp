@@ -218,6 +218,33 @@ TEST_F(music_fixture, PlayoutsFollowTheMusicSwitch) {
     EXPECT_EQ(channel()->current(), a);
 }
 
+// Fades run only while the mixer plays a playout: one that is suspended or
+// that the mixer let go of (output stopped) stops or suspends at once, rather
+// than waiting for ever in the channel with its thread running.
+TEST_F(music_fixture, PlayoutsThatCannotFadeStopOrSuspendAtOnce) {
+    ASSERT_EQ(run(op::channel_create, "bg", "", 100, 100, 1), "");
+    ASSERT_EQ(run(op::soft_start_playout, "bg", "music/a"), "");
+    kest_file_playout_object* a = channel()->current();
+    ASSERT_EQ(run(op::soft_suspend, "bg"), "");
+    m.mix(5000);
+    ASSERT_TRUE(a->suspended());
+    ASSERT_EQ(run(op::soft_stop, "bg"), "");
+    EXPECT_TRUE(a->stopped());
+    // A resume after the stop brings nothing back.
+    ASSERT_EQ(run(op::soft_unsuspend, "bg"), "");
+    EXPECT_FALSE(heard(4410));
+
+    ASSERT_EQ(run(op::soft_start_playout, "bg", "music/b"), "");
+    kest_file_playout_object* b = channel()->current();
+    ASSERT_NE(b, a);
+    m.mixer.release_all_objects();  // output stopped under it
+    ASSERT_FALSE(b->started());
+    ASSERT_EQ(run(op::soft_start_playout, "bg", "music/a"), "");
+    ASSERT_EQ(channel()->playouts().size(), 1u) << "b suspended at once and left";
+    EXPECT_EQ(channel()->current()->file_path(), path_of("a"));
+    EXPECT_TRUE(heard(8000));
+}
+
 TEST_F(music_fixture, ChannelsAndPlayoutsPerChannelAreCapped) {
     for (int i = 0; i < kest_soundpack_max_music_channels; ++i)
         ASSERT_EQ(run(op::channel_create, ("c" + std::to_string(i)).c_str()), "");
