@@ -255,7 +255,7 @@ TEST_F(music_fixture, ChannelsAndPlayoutsPerChannelAreCapped) {
     EXPECT_EQ(run(op::channel_create, "one_more"), "");
 
     // Soft starts with a long fade-out: every old playout is still fading when the next comes.
-    ASSERT_EQ(run(op::configure, "c1", "", 0, 60000, 1), "");
+    ASSERT_EQ(run(op::configure, "c1", "", 0, 60000, 0), "");
     for (int i = 0; i < soundpack_music_channel::max_playouts; ++i) {
         std::string name = "music/p" + std::to_string(i);
         write_tone(root / ("soundpack/" + name + ".ogg"), 1, 44100, 500);

@@ -24,6 +24,7 @@
 #include "core/string_buffer.h"
 #include "net/main_loop.h"
 #include "pulse_null_sink.h"
+#include "support/log_capture.h"
 #include "support/wx_test_init.h"
 
 using namespace audio_test;
@@ -121,6 +122,8 @@ TEST(sound_switch, music_follows_the_music_switch) {
     ASSERT_TRUE(sink.ready()) << sink.server_log();
     for (const auto& [name, value] : sink.environment()) setenv(name.c_str(), value.c_str(), 1);
 
+    log_capture log;
+    debug_level = 2;
     ASSERT_TRUE(wx_test_init());
     ASSERT_EQ(server_main_startup(0, nullptr), 1);
     auto* mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
@@ -128,6 +131,9 @@ TEST(sound_switch, music_follows_the_music_switch) {
     kest_mw_audio* audio = mw->audio();
     ASSERT_NE(audio, nullptr);
     ASSERT_TRUE(kest_audio_output_enabled());
+    // The window's first connection attempt goes nowhere; its disconnected
+    // display (which stops all music) comes before the music starts here.
+    ASSERT_TRUE(pump_until([&] { return log.text().find("kest_mw::show_disconnected()") != std::string::npos; }, 60));
 
     // What the session hands over for the server's music messages.
     auto music = [&](kest_music_op op, const char* file = "") {
