@@ -1,7 +1,10 @@
 // Music through the real output: PortAudio, ALSA's pulse plugin and a
 // PulseAudio null sink. What the sink played shows a soft start rising over
 // its fade-in, a soft stop falling over its fade-out, and a hard start and a
-// hard suspend switching at once.
+// hard suspend switching at once. It needs no display, but runs with the
+// other real-output tests as a GUI test: the sound libraries PortAudio loads
+// keep allocations for the life of the process, which the leak check of the
+// sanitizer build would report.
 #include <gtest/gtest.h>
 
 #include <chrono>
