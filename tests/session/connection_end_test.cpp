@@ -309,10 +309,13 @@ TEST_F(connection_end_test, each_way_a_connection_ends_is_reported_once_and_leav
             EXPECT_EQ(displays, 1u) << "the disconnected display is shown once";
             EXPECT_EQ(text.find("reentry of status callback"), std::string::npos) << text;
             EXPECT_LE(count_of(text, "Warning in kest_server_rpc_socket, connect failed"), 1u) << text;
-            if (r.expect == ending::closed)
+            if (r.expect == ending::closed) {
                 EXPECT_EQ(text.find("connect failed"), std::string::npos) << "a connection that was up did not fail to connect\n"
                                                                          << text;
-            if (r.log_piece) EXPECT_NE(text.find(r.log_piece), std::string::npos) << text;
+            }
+            if (r.log_piece) {
+                EXPECT_NE(text.find(r.log_piece), std::string::npos) << text;
+            }
             EXPECT_FALSE(session->connection().has_socket());
         }
         EXPECT_TRUE(pump_until([&] { return open_handles() <= handles_before && threads() <= threads_before; }, 15000))
