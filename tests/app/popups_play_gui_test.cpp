@@ -124,12 +124,20 @@ TEST(popups_play, popup_hint_and_function_key_buttons_in_the_real_client) {
         int row_top = mw.y + mw.height - 46;
         shot = screen_shot::take();
         ASSERT_TRUE(shot.ok());
-        int f2_left = mw.x + 3 + 44, f5_left = mw.x + 3 + 4 * 44;
+        // The bar starts after the left column: F1 is the first solid run of button colour along the row.
+        int f1_left = -1;
+        for (int x = mw.x, run = 0; x < mw.x + mw.width && f1_left < 0; ++x) {
+            colour c = shot.at(x, row_top + 22), next = shot.at(x + 1, row_top + 22);
+            run = distance(c, next) == 0 && distance(c, {0, 0, 0}) > 20 ? run + 1 : 0;
+            if (run == 30) f1_left = x - 30 - 2;
+        }
+        ASSERT_GT(f1_left, -1) << "no function-key bar";
+        int f2_left = f1_left + 44, f5_left = f1_left + 4 * 44;
         EXPECT_GT(text_pixels(shot, f2_left, row_top + 3, 41), 15) << "F2 shows its binding";
         EXPECT_LT(text_pixels(shot, f5_left, row_top + 3, 41), 5) << "F5 is not bound";
 
         // The popup's button closes it and the server hears of it.
-        click(mw.x + 362 + 4 + 19, row_top + 4 + 19);
+        click(f1_left - 3 + 358 + 4 + 19, row_top + 4 + 19);
         EXPECT_TRUE(wait_for([&] { return run_command("xdotool search --onlyvisible --name '^Who is online$'").empty(); }, 10s));
         EXPECT_TRUE(server_gets("zclwindow close who", 1));
 
@@ -146,6 +154,7 @@ TEST(popups_play, popup_hint_and_function_key_buttons_in_the_real_client) {
 
         client.signal(SIGTERM);
         EXPECT_TRUE(client.wait_for_end(20s));
+        EXPECT_TRUE(client.exited_cleanly()) << client.status();
     }
 
     // After a restart the popup opens where it was moved to.
