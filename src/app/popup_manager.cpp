@@ -87,13 +87,14 @@ void kest_popup_manager::create_window(const std::string& name_in, const std::st
     int32_t display_width = 0, display_height = 0;
     display_size(&display_width, &display_height);
     if (geometry.width > 0 && geometry.height > 0) {
-        window->SetSize(std::min(geometry.width, display_width), std::min(geometry.height, display_height));
+        window->set_size_quietly(std::min(geometry.width, display_width), std::min(geometry.height, display_height));
         window->set_sized_by_player(true);
     } else {
         window->size_from_characters(columns, lines);
         wxSize size = window->GetSize();
         if (size.GetWidth() > display_width || size.GetHeight() > display_height)
-            window->SetSize(std::min(size.GetWidth(), display_width), std::min(size.GetHeight(), display_height));
+            window->set_size_quietly(std::min(size.GetWidth(), display_width),
+                                     std::min(size.GetHeight(), display_height));
     }
     if (!open_command.empty()) window->set_open_command(open_command);
     kest_popup_position at = kest_popup_onscreen_position(geometry.x, geometry.y, window->GetSize().GetWidth(),

@@ -38,16 +38,20 @@ kest_popup_window::~kest_popup_window() {
 void kest_popup_window::size_from_characters(int32_t columns, int32_t lines) {
     const kest_font& font = get_text_font();
     int32_t line_height = std::max(font.glyph_height('M'), 1);
-    sizing_ = true;
     SetClientSize(columns * widest_glyph(font), lines * line_height + line_height / 2);
-    sizing_ = false;
+    own_size_ = GetSize();
+}
+
+void kest_popup_window::set_size_quietly(int32_t width, int32_t height) {
+    SetSize(width, height);
+    own_size_ = GetSize();
 }
 
 void kest_popup_window::notify_of_resize() {
     if (!display_) return;
     wxSize client = GetClientSize();
     display_->set_position_and_size(0, 0, std::max(client.GetWidth(), 1), std::max(client.GetHeight(), 24));
-    if (!sizing_ && IsShown()) sized_by_player_ = true;
+    if (IsShown() && GetSize() != own_size_) sized_by_player_ = true;
 }
 
 // Closing only hides the window; the process ending destroys it.

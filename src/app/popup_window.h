@@ -38,6 +38,8 @@ public:
     void set_sized_by_player(bool flag) { sized_by_player_ = flag; }
     // Client area from characters and lines of the text font.
     void size_from_characters(int32_t columns, int32_t lines);
+    // A size of the client's own choosing (not the player's).
+    void set_size_quietly(int32_t width, int32_t height);
 
     void notify_of_resize() override;
 
@@ -49,7 +51,7 @@ private:
     kest_popup_button* controller_ = nullptr;
     std::string open_command_;
     bool sized_by_player_ = false;
-    bool sizing_ = false;  // our own size changes are not the player's
+    wxSize own_size_;  // the last size the client gave the window; other sizes are the player's
 };
 
 class kest_popup_button : public newbie_flashable_button {

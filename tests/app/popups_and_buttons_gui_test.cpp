@@ -217,8 +217,15 @@ TEST_F(popups_and_buttons, popup_places_are_remembered_kept_on_screen_and_capped
 
     // The place a popup was moved to is stored with the character and comes back with the popup.
     kest_popup_window* who = popups().find_window("who");
+    EXPECT_EQ(ZConfig::instance().get_popup_geometry("who").width, 0) << "no pixel size before the player sizes it";
+    popups().toggle_state(who->controller());
+    ASSERT_TRUE(who->IsShown());
+    who->SetSize(333, 222);
+    wx_test_pump(200);
     who->Move(300, 200);
     mw->session()->destroy_all_popups();
+    EXPECT_EQ(ZConfig::instance().get_popup_geometry("who").width, 333);
+    EXPECT_EQ(ZConfig::instance().get_popup_geometry("who").height, 222);
     EXPECT_TRUE(popups().bar_buttons().empty());
     EXPECT_NE(popups_menu()->FindItem(kest_popup_manager::placeholder_id), nullptr) << "the menu is rebuilt";
     EXPECT_EQ(popups_menu()->FindItem(kest_popup_manager::first_item_id), nullptr);
@@ -230,6 +237,7 @@ TEST_F(popups_and_buttons, popup_places_are_remembered_kept_on_screen_and_capped
     EXPECT_EQ(saved.find("<y>200</y>", entry), saved.find("<y>", entry)) << saved;
     mw->session()->create_popup_window("who", "Who is online", 40, 12, "who", "");
     EXPECT_EQ(popups().find_window("who")->GetPosition(), wxPoint(300, 200));
+    EXPECT_EQ(popups().find_window("who")->GetSize(), wxSize(333, 222));
 
     // Sixteen popups get menu items; a seventeenth keeps its button but gets none.
     mw->session()->destroy_all_popups();
