@@ -17,7 +17,7 @@ void write_status(kest_notice_output& out) {
     kest_string_buffer text;
     text.append("\n");
     if (debug_log_is_open() && debug_log_name()) {
-        text.append_printf("The current debug level is:     %d\n", debug_level);
+        text.append_printf("The current debug level is:     %d\n", debug_level.load());
         text.append("The current debug filename is:  ").append(debug_log_name()).append("\n");
     } else {
         text.append("\nDebug logging is currently DISABLED - unable to open debug file.\n");
@@ -43,7 +43,7 @@ void debug_level_command(const char* argument, kest_notice_output& out) {
     int32_t old_level = debug_level;
     debug_level = atoi(argument);
     kest_string_buffer text;
-    text.append_printf("\nDebug level changed from %d to %d.\n\n", old_level, debug_level);
+    text.append_printf("\nDebug level changed from %d to %d.\n\n", old_level, debug_level.load());
     out.write_notice_text(text.text());
 }
 

@@ -10,7 +10,7 @@
 
 #include "core/notify.h"
 
-int32_t debug_level = 1;
+std::atomic<int32_t> debug_level{1};
 
 kest_signal_safe_logfile& kest_debug_logfile() {
     static kest_signal_safe_logfile logfile;

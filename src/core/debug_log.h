@@ -12,7 +12,9 @@
 
 #include "core/string_buffer.h"
 
-extern int32_t debug_level;
+// Read on every thread that logs (the updater, name lookups) and changed by
+// the player's debug command, so it is atomic.
+extern std::atomic<int32_t> debug_level;
 
 class kest_signal_safe_logfile {
 public:

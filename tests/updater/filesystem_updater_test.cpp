@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/log_capture.h"
@@ -35,7 +37,18 @@ protected:
         return result;
     }
     std::string local(const std::string& name) { return read_whole_file(site.local_file(name)); }
-    size_t file_requests() { return count_of(site.server().access_log(), "GET /soundpack/") - count_of(site.server().access_log(), ".txt.gz"); }
+    // nginx logs a request just after answering it: count once the log has
+    // stopped changing for a moment.
+    size_t file_requests() {
+        std::string log_text = site.server().access_log();
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::string again = site.server().access_log();
+            if (again == log_text) break;
+            log_text = again;
+        }
+        return count_of(log_text, "GET /soundpack/") - count_of(log_text, ".txt.gz");
+    }
 
     soundpack_site site;
     pass_log log;

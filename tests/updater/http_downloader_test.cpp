@@ -55,7 +55,7 @@ TEST_F(HttpDownloader, FileFromNginxWithEscapedNameAndProgress) {
     fs::path out = files / "out.bin";
     ASSERT_TRUE(downloader.download("localhost", "/sound pack/d\xc8.ogg", out.c_str()));
     EXPECT_EQ(read_whole_file(out), content);
-    EXPECT_NE(server.access_log().find("GET /sound%20pack/d%c8.ogg HTTP/1.1"), std::string::npos) << server.access_log();
+    EXPECT_TRUE(server.access_logged("GET /sound%20pack/d%c8.ogg HTTP/1.1")) << server.access_log();
     ASSERT_GE(progress.calls.size(), 3u);
     EXPECT_EQ(progress.calls.front(), std::make_pair(int64_t{0}, int64_t{100000}));
     EXPECT_EQ(progress.calls.back(), std::make_pair(int64_t{100000}, int64_t{100000}));
@@ -186,14 +186,14 @@ TEST_F(HttpDownloader, RepliesRealServersDoNotSend) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log_capture log;
-        std::string request;
+        recorded_text request;
         raw_server server(reply_with(c.reply, &request));
         kest_http_downloader downloader;
         downloader.set_connection("127.0.0.1", server.port(), false);
         fs::path out = files / "raw.bin";
         fs::remove(out);
         EXPECT_EQ(downloader.download("sounds.example", "/a b.ogg", out.c_str()), c.ok) << log.text();
-        EXPECT_EQ(request,
+        EXPECT_EQ(request.get(),
                   "GET /a%20b.ogg HTTP/1.1\r\nHost: sounds.example\r\nContent-Length: 0\r\n"
                   "Accept-Encoding: identity\r\nConnection: close\r\n\r\n");
         if (c.ok) EXPECT_EQ(read_whole_file(out), c.file);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -118,6 +119,16 @@ public:
         std::ifstream in(dir_ / "access.log");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // nginx logs a request once its answer is sent, so the client can be done
+    // before the line is there: true once it is, within ten seconds.
+    bool access_logged(const std::string& request) const {
+        int64_t deadline = net_test::now_ms() + 10000;
+        while (access_log().find(request) == std::string::npos) {
+            if (net_test::now_ms() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
 
 private:
     scratch_dir dir_;
@@ -182,11 +193,30 @@ private:
     std::thread thread_;
 };
 
+// What a raw server's script received, read by the test's thread. The
+// socket orders the two threads already, but a lock lets the thread checker
+// see that order too.
+class recorded_text {
+public:
+    void set(std::string text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_ = std::move(text);
+    }
+    std::string get() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
 // A raw server that reads the request, records it and sends a fixed reply.
-inline raw_server::script reply_with(const std::string& reply, std::string* request = nullptr) {
+inline raw_server::script reply_with(const std::string& reply, recorded_text* request = nullptr) {
     return [reply, request](int fd) {
         std::string got = raw_server::read_request(fd);
-        if (request) *request = got;
+        if (request) request->set(got);
         raw_server::send_all(fd, reply);
     };
 }
