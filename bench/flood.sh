@@ -5,7 +5,9 @@
 # same text through TinTin++ in tmux over plain telnet (a trigger answers the
 # end marker), RUNS times, when tt++ and tmux are installed. Prints each
 # run, the medians, their ratio, and the client's resident memory when idle
-# and connected before the flood and after it.
+# and connected before the flood and after it. While the client idles and
+# again while the flood arrives, bench/echo_probe types keys into the input
+# line and times how soon each shows on the screen.
 #
 #   bench/flood.sh [MEGABYTES] [RUNS]      (defaults: 20 and 3)
 #
@@ -19,7 +21,8 @@ runs=${2:-3}
 build_dir=${ORMHOLD_BUILD_DIR:-build}
 client="$root/$build_dir/src/app/ormhold"
 server="$root/$build_dir/tools/devserver/ormhold-devserver"
-for binary in "$client" "$server"; do
+probe="$root/$build_dir/bench/echo_probe"
+for binary in "$client" "$server" "$probe"; do
   [ -x "$binary" ] || { echo "missing $binary: build first (./test.sh or scripts/build.sh)" >&2; exit 1; }
 done
 
@@ -60,13 +63,22 @@ mb_per_s() { awk -v b="$flood_bytes" -v ms="$1" 'BEGIN { printf "%.1f", b / 1e6 
 # server reports the time from the first packet to the answer of the ping
 # sent after the last one.
 cat > "$work/flood_script.txt" <<'EOF'
-sleep 4000
+sleep 6000
 timeout 600000
 flood flood.txt 4096
 sleep 600000
 EOF
 
+# The input line is the strip between these fractions of the height of a
+# first start's main window (984 x 728).
+input_top=0.85
+input_bottom=0.90
+# Prints the echo times (ms) of a probe's output, one per line; "none" as 2000.
+echo_times() { sed -n 's/^key [0-9]*: \([0-9.]*\) ms$/\1/p; s/^key [0-9]*: none$/2000/p' "$1"; }
+
 client_rates=()
+idle_echoes=()
+flood_echoes=()
 for run in $(seq "$runs"); do
   dir="$work/client$run"
   mkdir -p "$dir/cfg"
@@ -81,8 +93,19 @@ for run in $(seq "$runs"); do
   client_pid=$!
   pids+=("$client_pid")
   wait_for_line "authenticated" 60 "$dir/server.log" || { echo "client did not connect" >&2; cat "$dir/server.log" >&2; exit 1; }
+  authenticated_at=$SECONDS
   sleep 2.5
   rss_before=$(rss_mb "$client_pid")
+  window=$(xdotool search --onlyvisible --name '^Ormhold$' | head -1)
+  # Keys go to the window under the pointer: put it over the input line.
+  xdotool mousemove --window "$window" 400 "$(awk -v t=$input_top -v b=$input_bottom 'BEGIN { print int(728 * (t + b) / 2) }')"
+  "$probe" "$window" $input_top $input_bottom 5 200 > "$dir/echo_idle.txt"
+  # The flood starts six seconds after the login; keys from half a second later.
+  while [ $((SECONDS - authenticated_at)) -lt 6 ]; do sleep 0.05; done
+  sleep 0.5
+  "$probe" "$window" $input_top $input_bottom 10 100 > "$dir/echo_flood.txt"
+  probe_done_while_flooding=yes
+  grep -q '"flood":' "$dir/record.jsonl" && probe_done_while_flooding=no
   wait_for_line '"flood":' 600 "$dir/record.jsonl" || { echo "no answer to the flood" >&2; exit 1; }
   rss_after=$(rss_mb "$client_pid")
   ms=$(sed -n 's/.*"flood":{.*"answered":true,"ms":\([0-9]*\)}.*/\1/p' "$dir/record.jsonl")
@@ -91,6 +114,16 @@ for run in $(seq "$runs"); do
   wait "$client_pid" "$server_pid" 2>/dev/null || true
   client_rates+=("$(mb_per_s "$ms")")
   echo "ormhold run $run: $ms ms, $(mb_per_s "$ms") MB/s; resident memory $rss_before MB idle and connected, $rss_after MB after the flood"
+  mapfile -t idle_run < <(echo_times "$dir/echo_idle.txt")
+  idle_echoes+=("${idle_run[@]}")
+  mapfile -t flood_run < <(echo_times "$dir/echo_flood.txt")
+  echo "  key echo idle: ${idle_run[*]} ms"
+  if [ "$probe_done_while_flooding" = yes ]; then
+    flood_echoes+=("${flood_run[@]}")
+    echo "  key echo during the flood: ${flood_run[*]} ms"
+  else
+    echo "  key echo: the flood ended before the keys did; not counted (${flood_run[*]} ms)"
+  fi
 done
 client_median=$(printf '%s\n' "${client_rates[@]}" | median)
 
@@ -127,6 +160,9 @@ fi
 
 echo
 echo "Median ormhold:  $client_median MB/s"
+summary() { echo "$(printf '%s\n' "$@" | median) and $(printf '%s\n' "$@" | sort -n | tail -1)"; }
+if [ ${#flood_echoes[@]} -gt 0 ]; then during="$(summary "${flood_echoes[@]}") ms"; else during="not measured (the flood ended first)"; fi
+echo "Key echo, median and worst: idle $(summary "${idle_echoes[@]}") ms; during the flood $during"
 if [ -n "$tintin_median" ]; then
   echo "Median TinTin++: $tintin_median MB/s"
   awk -v a="$client_median" -v b="$tintin_median" 'BEGIN { printf "Ratio: %.1fx\n", a / b }'

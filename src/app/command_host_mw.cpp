@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/popup_manager.h"
 #include "automap/automap_display.h"
+#include "display/channel_window.h"
 #include "panels/hint_buttons.h"
 #include "panels/status_display.h"
 #include "core/debug_log.h"
@@ -48,12 +49,19 @@ void kest_mw_command_host::main_scroll_down_lines(int32_t lines) { mw_.main_disp
 bool kest_mw_command_host::main_has_selection() { return mw_.main_display->has_selection(); }
 void kest_mw_command_host::main_clear_selection() { mw_.main_display->clear_selection(); }
 
-// The channel window joins these once it exists; until then there are no tabs,
-// and a missing tab counts as following.
-void kest_mw_command_host::clear_channel_tabs() {}
-bool kest_mw_command_host::channel_following() { return true; }
-void kest_mw_command_host::channel_scroll_to_end() {}
-void kest_mw_command_host::channel_clear_selection() {}
+// The current channel tab; with no channel window everything counts as following.
+void kest_mw_command_host::clear_channel_tabs() {
+    if (mw_.channel_window) mw_.channel_window->clear_channels();
+}
+bool kest_mw_command_host::channel_following() {
+    return !mw_.channel_window || mw_.channel_window->is_current_following();
+}
+void kest_mw_command_host::channel_scroll_to_end() {
+    if (mw_.channel_window) mw_.channel_window->scroll_current(true);
+}
+void kest_mw_command_host::channel_clear_selection() {
+    if (mw_.channel_window) mw_.channel_window->clear_selection_of_current();
+}
 
 int32_t kest_mw_command_host::login_state() { return mw_.login_state; }
 

@@ -26,6 +26,10 @@ kest_wx* kest_application() { return the_application; }
 
 bool kest_wx::OnInit() {
     install_shutdown_signals();
+    // The client handles neither idle nor update-UI events; without these
+    // modes the toolkit offers both to every window after every tick.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     gui_timer_period = 0;
     gui_timer_running_period = 0;
     // The owner is set before the boot, since the main window's constructor starts the tick.

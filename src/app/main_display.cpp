@@ -6,6 +6,7 @@
 #include "automap/automap_display.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
+#include "panels/group_display.h"
 
 zclient_ansi_window::zclient_ansi_window(wxWindow* parent, wxWindowID id, const wxSize& size)
     : kest_ansi_display(parent, id, size) {}
@@ -52,8 +53,8 @@ void kest_main_ansi_display::place_corner_panels() {
     }
     if (corner_group_) {
         in.group_is_child = true;
-        in.group_wanted = config.get_group_status_display() != 0;
-        in.group_height = corner_group_->GetBestSize().GetHeight();
+        in.group_wanted = config.get_group_status_display() != 0 && !corner_group_->members().empty();
+        in.group_height = corner_group_->preferred_height();
     }
     kest_corner_layout out = kest_compute_corner_layout(in);
     if (corner_automap_) {

@@ -8,6 +8,7 @@
 #include "display/corner_layout.h"
 
 class kest_automap_display;
+class kest_group_display;
 
 class kest_gui_timer;
 
@@ -40,7 +41,7 @@ public:
     bool border_flashing() const { return flash_timer_ != nullptr; }
 
     // The group display when it is a child of this display (embedded layout), else null.
-    void set_corner_group(kest_embedded_window* group) { corner_group_ = group; }
+    void set_corner_group(kest_group_display* group) { corner_group_ = group; }
     // The automap display when it is docked here (embedded layout), else null; above the group display.
     void set_corner_automap(kest_automap_display* automap) { corner_automap_ = automap; }
     // Places (and shows or hides) the corner panels for the current size and settings.
@@ -51,6 +52,6 @@ private:
 
     kest_gui_timer* flash_timer_ = nullptr;
     kest_textctrl_border_style flash_style_;
-    kest_embedded_window* corner_group_ = nullptr;
+    kest_group_display* corner_group_ = nullptr;
     kest_automap_display* corner_automap_ = nullptr;
 };

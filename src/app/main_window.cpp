@@ -24,6 +24,8 @@
 #include "app/web_link.h"
 #include "automap/automap_display.h"
 #include "automap/automap_frame.h"
+#include "display/channel_window.h"
+#include "panels/group_display.h"
 #include "panels/command_button.h"
 #include "panels/direction_buttons.h"
 #include "panels/fkey_buttons.h"
@@ -81,6 +83,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     main_display = new kest_main_ansi_display(this, wxID_ANY, wxSize(size.GetWidth() / 2, size.GetHeight() / 2));
     main_display->SetName("main display");
     output_display = main_display;
+    create_channel_window_and_group();
     create_automap();
     create_status_panels();
 
@@ -288,6 +291,7 @@ kest_mw_layout_input kest_mw::layout_input() const {
         in.automap_height = size.GetHeight();
     }
     in.group_status_display = config.get_group_status_display();
+    if (group_display) in.group_height = group_display->preferred_height();
     in.direction_button_enable = config.get_direction_button_enable() != 0;
     in.hint_button_enable = config.get_hint_button_enable() != 0;
     in.fkey_button_display = config.get_fkey_button_display() != 0;
@@ -317,6 +321,7 @@ void kest_mw::apply_layout(const kest_mw_layout_result& result) {
     main_display->set_position_and_size(main.x, main.y, main.width, main.height);
     main_display->scroll_to_end();
     place_automap(result.automap);
+    place_channel_window_and_group(result);
     if (input_window && result.input_window.placed) {
         const kest_mw_placement& in = result.input_window;
         input_window->SetSize(in.x, in.y, in.width, in.height);
@@ -466,6 +471,8 @@ bool kest_mw::has_component(kest_mw_needs needs) const {
     case kest_mw_needs::audio: return audio_ != nullptr;
     case kest_mw_needs::status_bar: return status_bar != nullptr;
     case kest_mw_needs::vital_bars: return status_display != nullptr;
+    case kest_mw_needs::group_display: return group_display != nullptr;
+    case kest_mw_needs::channel_window: return channel_window != nullptr;
     case kest_mw_needs::button_themes:
     case kest_mw_needs::theme_painter: return true;
     // The popup manager fills the menu, so it comes right after the menu bar.
@@ -510,6 +517,7 @@ bool kest_mw::save_log_to_file(const char* path, bool plain) {
 
 void kest_mw::clear_scrollback() {
     main_display->clear_ansi_text();
+    if (channel_window) channel_window->clear_channels();
     show_notice("Scrollback cleared.");
 }
 
@@ -546,11 +554,13 @@ config_font kest_mw::button_font_in_use() const { return font_of(get_button_font
 void kest_mw::set_check(zconfig_check_item item, bool on) {
     int id = kest_mw_menu_id_for_check(item);
     if (id >= 0 && menu_bar_) menu_bar_->Check(id, on);
+    if (item == zconfig_check_item::group_status_inverted_bars && group_display) group_display->set_inverted_bars(on);
 }
 
 void kest_mw::set_radio(zconfig_radio_group group, int32_t value) {
     int id = kest_mw_menu_id_for_radio(group, value);
     if (id >= 0 && menu_bar_) menu_bar_->Check(id, true);
+    if (group == zconfig_radio_group::group_display && group_display) group_display->set_display_mode(value);
 }
 
 void kest_mw::set_tooltips_enabled(bool on) { ::set_tooltips_enabled(on); }
@@ -558,6 +568,7 @@ void kest_mw::set_compact_font(bool on) { set_text_font_tight_lines(on); }
 void kest_mw::set_url_hotlinking(bool on) { kest_textctrl_set_url_detection(on); }
 void kest_mw::select_palette(int32_t font_colors_setting) {
     if (main_display) main_display->set_palette(font_colors_setting);
+    if (channel_window) channel_window->set_palette(font_colors_setting);
 }
 
 // Only the size can change until fonts can change their face.

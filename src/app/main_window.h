@@ -3,9 +3,8 @@
 // the main loop from its 20 ms timer, shows short notices in the main text
 // display and coordinates the shutdown.
 //
-// Panels that do not exist yet in this build (group display, channel window)
-// keep their places
-// in the layout arithmetic, and the menu items that drive them stay disabled.
+// Every panel has its place in the layout arithmetic; menu items whose
+// component is missing stay disabled.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +27,8 @@
 class kest_ansi_display;
 class kest_automap_display;
 class kest_automap_frame;
+class kest_channel_window;
+class kest_group_display;
 class kest_mw_audio;
 class kest_confirm_dialogs;
 class kest_main_ansi_display;
@@ -86,7 +87,7 @@ public:
     void save_logfile();
     bool save_log_to_file(const char* path, bool plain);
 
-    // Empties the main display's scrollback (and the channel tabs once they exist).
+    // Empties the main display's scrollback and removes every channel tab.
     void clear_scrollback();
     // Font size steps of the Themes menu; smaller stops at 3 points.
     void change_text_font_size(int32_t delta);
@@ -134,6 +135,10 @@ public:
     std::unique_ptr<kest_hint_buttons> hint_buttons;
     std::unique_ptr<kest_fkey_manager> fkey_manager;
     std::unique_ptr<kest_popup_manager> popup_manager;
+    // The tabbed channel window ("(all)" and one tab per channel), shown for a
+    // logged-in player when enabled; and the group display, created hidden.
+    std::unique_ptr<kest_channel_window> channel_window;
+    kest_group_display* group_display = nullptr;
 
     bool layout_dirty = false;
     // 0 not logged in, 1 creating a character, 2 logged in, 3 logging off.
@@ -160,13 +165,13 @@ public:
     void select_palette(int32_t font_colors_setting) override;
     void apply_text_font(const config_font& wanted) override;
     void apply_button_font(const config_font& wanted) override;
-    void show_channel_window(bool shown) override {}
+    void show_channel_window(bool shown) override;
     void show_main_scrollbar(bool shown) override;
     void show_status_bar(bool shown) override;
     void show_sky_bar(bool shown) override;
     void set_vital_bars(bool hp_bar, bool exp_bar, bool enemy_bar) override;
     void show_vital_display(bool shown) override;
-    void hide_group_display() override {}
+    void hide_group_display() override;
     void place_automap_and_group_display() override;
     void set_automap_size(int32_t size) override { set_map_cell_size(size); }
     void apply_button_theme(int32_t colour_code) override;
@@ -199,6 +204,11 @@ private:
     void destroy_button_bars();
     void button_bar_sizes(kest_mw_layout_input& in) const;
     void place_button_bars(const kest_mw_layout_result& result);
+    // The channel window and the group display (main_window_channels.cpp).
+    void create_channel_window_and_group();
+    // Re-parents the group display for the layout: the main display's corner or the main window.
+    void attach_group_display();
+    void place_channel_window_and_group(const kest_mw_layout_result& result);
 
     wxTimer main_loop_timer_;
     wxTimer save_timer_;

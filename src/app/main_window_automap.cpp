@@ -86,6 +86,7 @@ void kest_mw::apply_automap_visibility() {
 
 void kest_mw::place_automap_and_group_display() {
     apply_automap_visibility();
+    attach_group_display();
     Refresh(true);
 }
 

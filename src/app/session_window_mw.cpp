@@ -10,6 +10,7 @@
 #include "app/popup_manager.h"
 #include "automap/automap_display.h"
 #include "automap/terrain_colors.h"
+#include "display/channel_window.h"
 #include "session/server_certificate_pin.h"
 
 kest_mw_session::kest_mw_session(kest_mw& main_window)
@@ -46,6 +47,7 @@ void kest_mw_session::color_flash(const char* arguments) { mw_.main_display->par
 void kest_mw_session::clear_new_text_flags() {
     mw_.main_display->clear_new_text();
     if (kest_ansi_display* target = output_.get()) target->clear_new_text();
+    if (mw_.channel_window) mw_.channel_window->clear_new_text_flags();
 }
 
 void kest_mw_session::write_output_text(const char* text, int32_t length) {
@@ -59,6 +61,7 @@ void kest_mw_session::repaint_new_text() {
         display->update_scroll_bar_if_dirty();
         display->refresh();
     }
+    if (mw_.channel_window) mw_.channel_window->repaint_new_text();
 }
 
 bool kest_mw_session::select_popup_output(const char* name, bool divert) {

@@ -99,6 +99,11 @@ public:
                              const std::string& command, const std::string& options) override;
     void destroy_all_popups() override;
 
+    // kest_session_panels: the channel window and the group display (session_window_mw_channels.cpp).
+    void channel_send(const std::string& channel, const std::string& message) override;
+    void clear_group_display() override;
+    void update_group_members(const char* lines) override;
+
     // kest_session_panels: sound (session_window_mw_audio.cpp).
     void play_sound(const std::string& name) override;
     void stop_all_audio() override;

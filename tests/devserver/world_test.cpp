@@ -1,6 +1,8 @@
 // The development world driven directly: lines in, service messages out.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -387,4 +389,48 @@ TEST_F(world_test, status_icons_follow_wielding_and_sleeping) {
     out.clear();
     w.line(id, "wake", now);
     EXPECT_TRUE(out.to(id, "iconbar").empty());
+}
+
+TEST_F(world_test, the_group_command_brings_companions_whose_vitals_move_and_others_chat_on_two_channels) {
+    int32_t bob = create("Bob");
+    int32_t eve = create("Eve");
+    out.clear();
+    w.line(bob, "group", now);
+    std::string bob_text = out.text_to(bob);
+    EXPECT_NE(bob_text.find("Mira, Tobin and Pip join your group."), std::string::npos);
+    // Tobin between dots (a short row), Pip between dashes (after the separator).
+    EXPECT_NE(bob_text.find("Eve\n120 120 90 90 100 100 Mira\n80 80 20 20 60 60 .Tobin.\n40 40 0 0 120 120 -Pip-\n"),
+              std::string::npos)
+        << bob_text;
+    EXPECT_EQ(out.text_to(eve).find("Mira"), std::string::npos) << "only Bob travels with them";
+
+    // Their vitals drift within their bounds; the chatter alternates between two channels.
+    out.clear();
+    std::string groups;
+    for (int i = 0; i < 20; ++i) {
+        now += world::companion_interval_ms;
+        w.tick(now);
+    }
+    groups = out.text_to(bob);
+    // Every Mira line of the group tags: more than one set of values, each within 0..maximum.
+    std::set<std::string> mira_lines;
+    for (size_t at = groups.find(" Mira\n"); at != std::string::npos; at = groups.find(" Mira\n", at + 1)) {
+        size_t start = groups.rfind('\n', at) + 1;
+        std::string line = groups.substr(start, at - start);
+        int hp, hp_max, mana, mana_max, move, move_max;
+        ASSERT_EQ(sscanf(line.c_str(), "%d %d %d %d %d %d", &hp, &hp_max, &mana, &mana_max, &move, &move_max), 6);
+        EXPECT_TRUE(hp >= 0 && hp <= hp_max && mana >= 0 && mana <= mana_max && move >= 0 && move <= move_max)
+            << line;
+        mira_lines.insert(line);
+    }
+    EXPECT_GT(mira_lines.size(), 1u) << groups;
+    std::vector<devserver_message> chatter = out.to(eve, "channelsend");
+    ASSERT_GE(chatter.size(), 2u);
+    EXPECT_EQ(chatter[0].text("channel_name"), "chat");
+    EXPECT_EQ(chatter[1].text("channel_name"), "trade");
+
+    out.clear();
+    w.line(bob, "group", now);
+    EXPECT_NE(out.text_to(bob).find("You part ways"), std::string::npos);
+    EXPECT_EQ(out.text_to(bob).find("Mira"), out.text_to(bob).find("Mira, Tobin and Pip")) << "no companion lines";
 }

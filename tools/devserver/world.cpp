@@ -49,6 +49,9 @@ std::string hex(const unsigned char* bytes, size_t count) {
 world::world(world_output& out, int64_t now_ms, uint32_t random_seed)
     : out_(out), sky_(now_ms), next_regen_ms_(now_ms + regen_interval_ms), now_ms_(now_ms) {
     random_.mix(random_seed);
+    init_companions();
+    next_companion_ms_ = now_ms + companion_interval_ms;
+    next_chatter_ms_ = now_ms + chatter_interval_ms;
 }
 
 world::~world() = default;
@@ -449,7 +452,8 @@ void world::send_group_to_all() {
                  std::to_string(c.max_mana) + " " + std::to_string(c.move) + " " + std::to_string(c.max_move) + " " +
                  c.name + "\n";
     }
-    for (player* p : all_playing()) text(*p, tagged("group", lines));
+    for (player* p : all_playing())
+        text(*p, tagged("group", p->with_companions ? lines + companion_group_lines() : lines));
 }
 
 void world::send_map(const player& p, const direction* moved) {
@@ -554,4 +558,5 @@ void world::tick(int64_t now_ms) {
 
     for (player* p : all_playing())
         if (sky_.minute_of_day(now_ms) / 15 != p->sky_slot) send_sky(*p, now_ms);
+    companions_tick(now_ms);
 }

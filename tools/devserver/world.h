@@ -83,6 +83,7 @@ private:
         int64_t next_round_ms = 0;
         int32_t sky_slot = -1;  // last quarter hour of game time sent
         int32_t last_music_room = no_room;
+        bool with_companions = false;  // grouped with the scripted companions (world_companions.cpp)
     };
 
     // The one enemy: a training dummy in the yard that comes back after it is destroyed.
@@ -132,6 +133,19 @@ private:
     void send_music(player& p);
     void refresh_maps_in(int32_t room, const player* except);
 
+    // Scripted companions and channel chatter (world_companions.cpp).
+    struct companion {
+        const char* name;
+        int32_t kind;  // as the group line marks it: 0 plain, 1 between dots, 2 between dashes
+        int32_t hp, max_hp, mana, max_mana, move, max_move;
+    };
+    void init_companions();
+    // The group lines of the companions, for a player grouped with them.
+    std::string companion_group_lines() const;
+    // Companions' vitals drift and scripted players talk on "chat" and "trade".
+    void companions_tick(int64_t now_ms);
+    void toggle_companions(player& p);
+
     // Combat with the dummy.
     void start_fight(player& p);
     void end_fight(player& p);
@@ -146,4 +160,12 @@ private:
     dummy_state dummy_;
     int64_t next_regen_ms_;
     int64_t now_ms_;
+    std::vector<companion> companions_;
+    int64_t next_companion_ms_ = 0;
+    int64_t next_chatter_ms_ = 0;
+    size_t chatter_index_ = 0;
+
+public:
+    static constexpr int64_t companion_interval_ms = 3000;
+    static constexpr int64_t chatter_interval_ms = 15000;
 };

@@ -118,6 +118,8 @@ struct world_command_handlers {
         }
     }
 
+    static void group(world& w, player& p, std::string_view, int64_t) { w.toggle_companions(p); }
+
     static void who(world& w, player& p, std::string_view, int64_t) {
         std::string list = "Players in the world:\n";
         for (player* other : w.all_playing()) {
@@ -313,6 +315,7 @@ const world_command_handlers::command_entry world_command_handlers::commands[] =
     {"out", H::out, nullptr},
     {"say", H::say, "say TEXT        talk to the room"},
     {"chat", H::chat, "chat TEXT       talk on the chat channel"},
+    {"group", H::group, "group           travel with Mira, Tobin and Pip (again: part ways)"},
     {"who", H::who, "who             who is playing (in the Who window)"},
     {"score", H::score, "score           level, experience and vitals"},
     {"inventory i", H::inventory, "inventory       what you carry (in the Inventory window)"},
