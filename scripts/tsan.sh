@@ -19,6 +19,8 @@ programs=(
   net/net_main_loop_test
   audio/audio_mixer_test
   audio/audio_soundpack_test
+  audio/audio_music_playout_test
+  audio/audio_music_channel_test
   updater/updater_http_downloader_test
   updater/updater_filesystem_updater_test
   updater/updater_soundpack_updater_test

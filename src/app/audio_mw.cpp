@@ -8,6 +8,7 @@
 #include "config/config_directory.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
+#include "core/string_buffer.h"
 
 kest_mw_audio::kest_mw_audio() {
     const char* development = getenv("ORMHOLD_SOUNDPACK_DEV_ROOT");
@@ -35,14 +36,30 @@ void kest_mw_audio::start_with_window() {
     if (!config.get_system_music_enable()) set_music_suspended(true);
 }
 
-void kest_mw_audio::stop_at_exit() { stop_portaudio(); }
+void kest_mw_audio::stop_at_exit() {
+    // Channels first: their playouts stop and their decoder threads are told
+    // to end; stopping output then hands the playouts back and the last
+    // release joins each thread.
+    soundpack_.delete_all_music_channels();
+    stop_portaudio();
+}
 
 void kest_mw_audio::play_wall_bump() {
     if (!ZConfig::instance().get_system_audio_enable() || soundpack_.muted()) return;
     new kest_audio_wall_bump();  // the mixer owns it
 }
 
-void kest_mw_audio::stop_all() { kest_audio_driver().release_all_objects(); }
+void kest_mw_audio::stop_all() {
+    soundpack_.stop_all_music();
+    kest_audio_driver().release_all_objects();
+}
+
+bool kest_mw_audio::music_operation(const kest_music_playout_request& message, std::string* reason) {
+    kest_string_buffer error;
+    bool ok = soundpack_.control_music_playout(message, error);
+    if (!ok && reason) *reason = error.text();
+    return ok;
+}
 
 bool kest_mw_audio::output_enabled() const { return kest_audio_output_enabled(); }
 bool kest_mw_audio::start_output() { return start_portaudio(); }
@@ -53,5 +70,7 @@ void kest_mw_audio::set_effects_suspended(bool suspended) {
     else soundpack_.mute_off();
 }
 
-// Music channels suspend and resume here once music plays.
-void kest_mw_audio::set_music_suspended(bool) {}
+void kest_mw_audio::set_music_suspended(bool suspended) {
+    if (suspended) soundpack_.music_try_suspend_all_channels();
+    else soundpack_.music_try_resume_all_channels();
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "audio/soundpack.h"
 #include "config/zconfig_audio.h"
@@ -25,7 +26,8 @@ public:
     // start, both are switched off in the configuration. Then mutes effects
     // that are off.
     void start_with_window();
-    // Leaving the program.
+    // Leaving the program: every music channel goes (its decoder threads
+    // joined) and output stops.
     void stop_at_exit();
 
     kest_soundpack& soundpack() { return soundpack_; }
@@ -33,8 +35,11 @@ public:
     void play_sound(const char* name) { soundpack_.try_play_sound(name); }
     // The bump of walking into a wall, while sound effects are on.
     void play_wall_bump();
-    // The disconnect display: everything playing stops; output keeps running.
+    // The disconnect display: everything playing stops, music channels'
+    // playouts too (the channels stay); output keeps running.
     void stop_all();
+    // A music message of the server's; false with the soundpack's reason.
+    bool music_operation(const kest_music_playout_request& message, std::string* reason);
 
     // zconfig_audio.
     bool output_enabled() const override;

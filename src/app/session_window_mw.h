@@ -106,6 +106,8 @@ public:
 
     // kest_session_panels: sound (session_window_mw_audio.cpp).
     void play_sound(const std::string& name) override;
+    bool music_operation(const std::string& channel, int32_t op, int32_t fadein, int32_t fadeout, int32_t loop,
+                         const std::string& filename, std::string* reason) override;
     void stop_all_audio() override;
 
 private:

@@ -21,14 +21,16 @@ void append_printable(kest_text_buffer& out, const char* name) {
     for (const char* p = name; *p; ++p) out.append(is_control(static_cast<unsigned char>(*p)) ? '?' : *p);
 }
 
-void log_refused(const char* where, const char* name) {
+void log_refused(const char* where, const char* name) { kest_soundpack_log_refused(where, "sound name", name); }
+
+}  // namespace
+
+void kest_soundpack_log_refused(const char* where, const char* what, const char* name) {
     if (debug_level < 1) return;
     kest_string_buffer printable;
     append_printable(printable, name);
-    debug_printf("Warning in kest_soundpack::%s(), refusing sound name '%s'.\n", where, printable.text());
+    debug_printf("Warning in kest_soundpack::%s(), refusing %s '%s'.\n", where, what, printable.text());
 }
-
-}  // namespace
 
 bool kest_soundpack_name_is_safe(const char* name) {
     if (!name || !*name || name[0] == '/') return false;
@@ -49,6 +51,7 @@ kest_soundpack::kest_soundpack(kest_audio_mixer& mixer) : mixer_(mixer) {}
 kest_soundpack::kest_soundpack() : kest_soundpack(kest_audio_driver()) {}
 
 kest_soundpack::~kest_soundpack() {
+    delete_all_music_channels();
     std::vector<void*> effects;
     cache_.list(effects);
     for (void* effect : effects) delete static_cast<kest_sound_effect*>(effect);

@@ -13,6 +13,10 @@
 // absolute, holds ".." as a part, a backslash or a control byte is refused
 // with a log line and nothing is opened.
 //
+// It also owns the music channels the server creates (music_channel.h) and
+// carries out its music messages. While music is switched off every channel
+// is suspended and playouts started meanwhile begin suspended.
+//
 // GUI thread. Messages are debug prints: level 1 for the missing root, a
 // refused name, the creation error and a failed decode; 2 for load errors;
 // 3 for the rest.
@@ -22,14 +26,18 @@
 #include <mutex>
 #include <string>
 
+#include "audio/music_playout_request.h"
 #include "core/pointer_map.h"
 
 class kest_audio_mixer;
 class kest_sound_effect;
+class soundpack_music_channel;
 class kest_text_buffer;
 
 // At most this many playouts of one sound hold its buffer at once.
 constexpr int32_t kest_soundpack_max_playouts_per_sound = 3;
+// At most this many music channels exist at once; more are refused with a log line.
+constexpr int32_t kest_soundpack_max_music_channels = 16;
 
 class kest_soundpack {
 public:
@@ -65,8 +73,34 @@ public:
     // (and for a refused name, with out empty).
     bool try_construct_valid_path(kest_text_buffer& out, const char* name);
 
+    // Music. Carries out one music message: true on success, false with the
+    // reason in error (and nothing changed). A soft start resolves its name
+    // like a sound (music/town → soundpack/music/town.ogg); a missing file
+    // only suspends the channel's other playouts. A hard start opens its
+    // file name as given below the soundpack root; names that could leave it
+    // are refused. Finished playouts leave the channel after every start,
+    // suspend, resume and stop.
+    bool control_music_playout(const kest_music_playout_request& message, kest_text_buffer& error);
+    // Music switched off: every playout of every channel fades out and
+    // suspends. True (the new all-suspended flag); false when there is no channel.
+    bool music_try_suspend_all_channels();
+    // Music switched on: each channel's current playout resumes. False (the
+    // new flag, or no channel).
+    bool music_try_resume_all_channels();
+    bool music_all_suspended() const { return music_all_suspended_; }
+    // The channel of that name, or null.
+    soundpack_music_channel* music_channel(const char* name) const;
+    int32_t music_channel_count() const { return music_channels_.count(); }
+    // Every playout of every channel stops at once (the channels stay).
+    void stop_all_music();
+    // Deletes every channel, which stops and releases their playouts (at exit).
+    void delete_all_music_channels();
+
 private:
     bool build_path(kest_text_buffer& out, const char* base, const char* middle, const char* name);
+    bool create_music_channel(const kest_music_playout_request& message, kest_text_buffer& error);
+    bool music_try_soft_start(soundpack_music_channel& channel, const char* filename, kest_text_buffer& error);
+    bool music_try_hard_start(soundpack_music_channel& channel, const char* filename, kest_text_buffer& error);
 
     kest_audio_mixer& mixer_;
     std::string root_;
@@ -76,8 +110,13 @@ private:
     bool muted_ = false;
     std::mutex cache_mutex_;
     kest_void_pointer_map cache_;  // sound name → kest_sound_effect, owned
+    kest_void_pointer_map music_channels_;  // channel name → soundpack_music_channel, owned
+    bool music_all_suspended_ = false;
 };
 
 // Whether a sound or file name from the server may name a file below the
 // soundpack: not empty, not absolute, no ".." part, no backslash, no control byte.
 bool kest_soundpack_name_is_safe(const char* name);
+// Logs "Warning in kest_soundpack::<where>(), refusing <what> '<name>'." with
+// control bytes shown as '?' (debug level 1).
+void kest_soundpack_log_refused(const char* where, const char* what, const char* name);

@@ -1,5 +1,7 @@
-// Starting detached worker threads.
+// Starting worker threads.
 #pragma once
+
+#include <thread>
 
 using kest_thread_function = void (*)(void* argument);
 
@@ -8,3 +10,7 @@ using kest_thread_function = void (*)(void* argument);
 // system's tools ("soundpack updater", "dns lookup"). False when the thread
 // could not be created; function is then never called.
 bool kest_start_thread(const char* name, kest_thread_function function, void* argument);
+
+// The same, but the thread is handed to the caller in out, who must join it.
+// For threads whose owner waits for them before it goes away.
+bool kest_start_joinable_thread(const char* name, kest_thread_function function, void* argument, std::thread& out);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "audio/ogg_decoder.h"
 #include "audio/sample_buffer.h"
+#include "core/string_buffer.h"
 #include "effects.h"
 #include "ogg_vorbis_writer.h"
 
@@ -54,6 +56,17 @@ inline kest_audio_sample_buffer* make_buffer(int32_t channels, const std::vector
 
 inline std::vector<int16_t> buffer_values(const kest_audio_sample_buffer* b) {
     return std::vector<int16_t>(b->samples(), b->samples() + b->sample_count());
+}
+
+// The whole file as the music stream reads it: interleaved stereo values.
+inline std::vector<int16_t> decode_stereo(const fs::path& file) {
+    kest_oggdec_stream stream;
+    kest_string_buffer error;
+    std::vector<int16_t> values;
+    if (!stream.open(file.c_str(), error)) return values;
+    int16_t chunk[4096];
+    while (int64_t got = stream.read_stereo(chunk, 4096)) values.insert(values.end(), chunk, chunk + got);
+    return values;
 }
 
 // A mixer whose output runs: what start_portaudio sets before the device plays.

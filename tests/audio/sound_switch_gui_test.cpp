@@ -2,7 +2,8 @@
 // output starts with the window, the Preferences switches mute effects and
 // stop and start output, the disconnected display stops what plays without
 // silencing what comes later, and a start that fails switches sound off in
-// the configuration.
+// the configuration. Music channels follow the Enable Music switch, also
+// across output stopping and starting again, and the disconnect stops them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,9 @@
 #include "app/main_display.h"
 #include "app/main_window.h"
 #include "app/session_window_mw.h"
+#include "audio/file_playout.h"
+#include "audio/music_fade.h"
+#include "audio/music_channel.h"
 #include "audio/portaudio_driver.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
@@ -20,6 +24,7 @@
 #include "core/string_buffer.h"
 #include "net/main_loop.h"
 #include "pulse_null_sink.h"
+#include "support/log_capture.h"
 #include "support/wx_test_init.h"
 
 using namespace audio_test;
@@ -99,6 +104,76 @@ TEST(sound_switch, output_follows_the_window_and_the_preferences) {
     EXPECT_FALSE(checked(mw, "Enable Sounds"));
     EXPECT_NE(read_whole_file(home / "Ormhold/ormhold.cfg").find("<system_audio_enable>0</system_audio_enable>"),
               std::string::npos);
+
+    mw->Destroy();
+    wx_test_pump(100);
+}
+
+TEST(sound_switch, music_follows_the_music_switch) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+    scratch_dir home;
+    setenv("APPDATA", home.path().c_str(), 1);
+    kest_string_buffer reason;
+    ASSERT_TRUE(kest_client_cd_to_config_directory("Ormhold", reason)) << reason.text();
+    client_system_config().load_system_config_file("ormhold.cfg");
+    write_tone(home / "Ormhold/soundpack/music/theme.ogg", 2, 44100, 44100, 440);
+
+    pulse_null_sink sink(home / "pulse");
+    ASSERT_TRUE(sink.ready()) << sink.server_log();
+    for (const auto& [name, value] : sink.environment()) setenv(name.c_str(), value.c_str(), 1);
+
+    log_capture log;
+    debug_level = 2;
+    ASSERT_TRUE(wx_test_init());
+    ASSERT_EQ(server_main_startup(0, nullptr), 1);
+    auto* mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
+    mw->Show();
+    kest_mw_audio* audio = mw->audio();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(kest_audio_output_enabled());
+    // The window's first connection attempt goes nowhere; its disconnected
+    // display (which stops all music) comes before the music starts here.
+    ASSERT_TRUE(pump_until([&] { return log.text().find("kest_mw::show_disconnected()") != std::string::npos; }, 60));
+
+    // What the session hands over for the server's music messages.
+    auto music = [&](kest_music_op op, const char* file = "") {
+        std::string why;
+        EXPECT_TRUE(audio->music_operation({"bg", static_cast<int32_t>(op), 200, 200, 1, file}, &why)) << why;
+    };
+    music(kest_music_op::channel_create);
+    music(kest_music_op::soft_start_playout, "music/theme");
+    soundpack_music_channel* channel = audio->soundpack().music_channel("bg");
+    ASSERT_NE(channel, nullptr);
+    kest_file_playout_object* playout = channel->current();
+    ASSERT_NE(playout, nullptr);
+    // Playing: the fade-in runs out within its 200 ms.
+    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 10));
+
+    // Music off: it fades out and stays suspended; on: it plays again.
+    choose(mw, "Enable Music");
+    EXPECT_FALSE(checked(mw, "Enable Music"));
+    EXPECT_TRUE(pump_until([&] { return playout->suspended(); }, 10));
+    choose(mw, "Enable Music");
+    EXPECT_FALSE(playout->suspended());
+    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 10));
+
+    // Sound off and music off stop output, which lets the playout go; music on
+    // starts output again and the same playout with it.
+    choose(mw, "Enable Sounds");
+    choose(mw, "Enable Music");
+    EXPECT_FALSE(kest_audio_output_enabled());
+    EXPECT_FALSE(playout->started());
+    choose(mw, "Enable Music");
+    EXPECT_TRUE(kest_audio_output_enabled());
+    EXPECT_EQ(channel->current(), playout);
+    EXPECT_TRUE(playout->started());
+    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 10));
+
+    // The disconnected display stops the music; the channel stays for the next connection.
+    audio->stop_all();
+    EXPECT_EQ(channel->current(), nullptr);
+    EXPECT_TRUE(channel->playouts().empty());
+    EXPECT_EQ(audio->soundpack().music_channel("bg"), channel);
 
     mw->Destroy();
     wx_test_pump(100);

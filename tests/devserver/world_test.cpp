@@ -202,6 +202,45 @@ TEST_F(world_test, walking_moves_between_rooms_and_bumps_into_walls) {
     EXPECT_TRUE(out.to(id, "sound").empty()) << "the client makes the bump sound itself";
 }
 
+TEST_F(world_test, music_changes_softly_with_the_area_and_stops_at_logoff) {
+    out.clear();
+    int32_t id = create("Bob");
+    auto music = out.to(id, "music");
+    ASSERT_EQ(music.size(), 2u);
+    EXPECT_EQ(music[0].number("op"), 1);  // CHANNEL_CREATE, fading and looping
+    EXPECT_EQ(music[0].text("channel_name"), "ambient");
+    EXPECT_GT(music[0].number("fadein"), 0);
+    EXPECT_GT(music[0].number("fadeout"), 0);
+    EXPECT_EQ(music[0].number("loop"), 1);
+    EXPECT_EQ(music[1].number("op"), 10);  // SOFT_START_PLAYOUT
+    EXPECT_EQ(music[1].text("filename"), "music/town");
+
+    // A new piece only where the area changes.
+    struct step {
+        const char* command;
+        const char* piece;  // "" when none is sent
+    } steps[] = {{"east", ""}, {"west", ""}, {"down", "music/cellar"}, {"up", "music/town"}, {"north", ""}};
+    for (const step& s : steps) {
+        out.clear();
+        w.line(id, s.command, now);
+        music = out.to(id, "music");
+        if (!*s.piece) {
+            EXPECT_TRUE(music.empty()) << s.command;
+            continue;
+        }
+        ASSERT_EQ(music.size(), 1u) << s.command;
+        EXPECT_EQ(music[0].number("op"), 10) << s.command;
+        EXPECT_EQ(music[0].text("filename"), s.piece) << s.command;
+    }
+
+    out.clear();
+    w.line(id, "quit", now);
+    music = out.to(id, "music");
+    ASSERT_EQ(music.size(), 2u);
+    EXPECT_EQ(music[0].number("op"), 26);  // HARD_STOP
+    EXPECT_EQ(music[1].number("op"), 2);   // CHANNEL_DELETE, so the next login creates it afresh
+}
+
 TEST_F(world_test, others_see_arrivals_and_chat_reaches_everyone) {
     int32_t bob = create("Bob");
     int32_t eve = create("Eve");

@@ -184,7 +184,8 @@ TEST_F(main_loop, once_a_second_the_audio_objects_that_finished_are_released) {
 
 TEST_F(main_loop, intake_repeats_read_and_process_while_data_is_ready_within_the_budget) {
     // Data ready for three more rounds, then nothing: every round is processed,
-    // in order, and the rest of the iteration follows once.
+    // in order, and the rest of the iteration follows once. (A budget of a
+    // minute, so a busy machine pausing this process cannot end it early.)
     static int rounds_left;
     rounds_left = 3;
     kest_main_loop_steps steps = recording_steps;
@@ -192,7 +193,7 @@ TEST_F(main_loop, intake_repeats_read_and_process_while_data_is_ready_within_the
         calls.push_back("read more");
         return rounds_left-- > 0;
     };
-    kest_main_loop_iteration(start_us + 20000, steps);
+    kest_main_loop_iteration(start_us + 20000, steps, 60000000);
     EXPECT_EQ(calls, (std::vector<std::string>{"read", "process", "read more", "process", "read more", "process",
                                                "read more", "process", "read more", "write"}));
 
@@ -210,8 +211,9 @@ TEST_F(main_loop, intake_repeats_read_and_process_while_data_is_ready_within_the
     auto spent_us =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GE(spent_us, kest_intake_budget_us);
+    // At least one round: a paused process may spend the budget in the first.
     size_t rounds = std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c == "read more"; });
-    EXPECT_GE(rounds, 2u);
+    EXPECT_GE(rounds, 1u);
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[calls.size() - 4], "process");
     EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),

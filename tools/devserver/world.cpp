@@ -384,6 +384,10 @@ void world::leave_world(player& p, bool say_goodbye) {
         devserver_message stop("music");
         stop.set("channel_name", "ambient").set("op", 26);  // HARD_STOP
         send(p, stop);
+        // The client keeps channels across connections: the next login creates it afresh.
+        devserver_message remove("music");
+        remove.set("channel_name", "ambient").set("op", 2);  // CHANNEL_DELETE
+        send(p, remove);
     }
     int32_t room = ch.room;
     p.at = stage::gone;

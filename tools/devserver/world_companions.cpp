@@ -16,6 +16,8 @@ struct chatter_line {
 const chatter_line chatter[] = {
     {"chat", "~Y[chat] ~WMira~O: Anyone up for the dummy in the yard?"},
     {"trade", "~G[trade] ~WTobin~O: Selling a slightly bent wooden sword, cheap."},
+    // A new character starts with the channel window off: say early where to turn it on.
+    {"chat", "~Y[chat] ~WPip~O: New here? ~WPreferences~O, ~WTabbed Channel Window~O gives chat its own tabs."},
     {"chat", "~Y[chat] ~WPip~O: The sky over the square is ~Cclear~O tonight."},
     {"trade", "~G[trade] ~WMira~O: Buying ~Rred~O potions, any amount."},
     {"chat", "~Y[chat] ~WTobin~O: Type ~Wgroup~O to travel with us."},

@@ -118,24 +118,31 @@ ogg_vorbis_sound footstep() {
     return s;
 }
 
-// A four-second stereo loop of slow chords; the ends meet at silence.
-ogg_vorbis_sound music_loop(const double (&chords)[4][3], double level) {
-    ogg_vorbis_sound s = blank(2, 4000);
-    for (int k = 0; k < 4; ++k)
-        for (int v = 0; v < 3; ++v) add_note(s, chords[k][v], k * 1000, 1000, level, 1.0 - v * 0.3, 0.4 + v * 0.3);
+// An eight-second stereo loop: four slow chords played twice, with a melody
+// over the second pass so a listener hears where the loop begins again (and
+// long enough to hear a two-second fade). The ends meet at near silence.
+ogg_vorbis_sound music_loop(const double (&chords)[4][3], const double (&melody)[7], double level) {
+    ogg_vorbis_sound s = blank(2, 8000);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < 4; ++k)
+            for (int v = 0; v < 3; ++v)
+                add_note(s, chords[k][v], pass * 4000 + k * 1000, 1000, level, 1.0 - v * 0.3, 0.4 + v * 0.3);
+    for (int k = 0; k < 7; ++k) add_note(s, melody[k], 4000 + k * 500, k == 6 ? 1000 : 500, level, 0.6, 0.9);
     return s;
 }
 
 ogg_vorbis_sound town() {
     static const double chords[4][3] = {
         {261.63, 329.63, 392.0}, {220.0, 261.63, 329.63}, {174.61, 220.0, 261.63}, {196.0, 246.94, 293.66}};
-    return music_loop(chords, 0.12);
+    static const double melody[7] = {659.25, 783.99, 659.25, 523.25, 587.33, 493.88, 523.25};
+    return music_loop(chords, melody, 0.1);
 }
 
 ogg_vorbis_sound cellar() {
     static const double chords[4][3] = {
         {110.0, 130.81, 164.81}, {103.83, 130.81, 155.56}, {98.0, 116.54, 146.83}, {103.83, 123.47, 155.56}};
-    return music_loop(chords, 0.15);
+    static const double melody[7] = {329.63, 311.13, 293.66, 261.63, 246.94, 261.63, 220.0};
+    return music_loop(chords, melody, 0.13);
 }
 
 }  // namespace
@@ -148,8 +155,8 @@ const std::vector<soundpack_entry>& development_soundpack() {
         {"effects/door", "a creaking door falling shut, mono", door},
         {"effects/levelup", "an arpeggio walking from left to right, stereo", levelup},
         {"movement/footstep", "a step, mono", footstep},
-        {"music/town", "a four-second loop of chords, stereo", town},
-        {"music/cellar", "a four-second low loop, stereo", cellar},
+        {"music/town", "an eight-second loop of chords and a tune, stereo", town},
+        {"music/cellar", "an eight-second low loop with a falling tune, stereo", cellar},
     };
     return entries;
 }

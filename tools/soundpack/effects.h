@@ -16,8 +16,8 @@ struct soundpack_entry {
 };
 
 // Effects (combat/hit, combat/miss, combat/victory, effects/door,
-// effects/levelup, movement/footstep) and two short music loops (music/town,
-// music/cellar).
+// effects/levelup, movement/footstep) and two eight-second music loops
+// (music/town, music/cellar).
 const std::vector<soundpack_entry>& development_soundpack();
 
 // A sine tone; channel c sounds at frequency × (c + 1), so every channel is told apart.

@@ -1,0 +1,221 @@
+// One streamed music playout over real Ogg files: the fade arithmetic, the
+// exact samples it yields at each point of a fade (get_sample driven as the
+// mixer drives it, the decoder thread running), looping and the end of a file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "audio/file_playout.h"
+#include "audio/music_fade.h"
+#include "audio_test_support.h"
+#include "core/debug_log.h"
+#include "support/log_capture.h"
+
+using namespace audio_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A playout of the channels' ring size on a mixer of the test's own; the
+// test drives get_sample itself. Released by "channel" and mixer at the end.
+struct playout_fixture : ::testing::Test {
+    scratch_dir dir;
+    running_mixer m;
+    kest_file_playout_object* playout = new kest_file_playout_object(kest_file_playout_object::channel_ring_frames, m.mixer);
+
+    ~playout_fixture() override {
+        playout->release_by_channel();
+        m.mixer.release_all_objects();
+    }
+
+    // 0.8 s of stereo tone: all of it fits the first second the start decodes.
+    fs::path tone() {
+        write_tone(dir / "tone.ogg", 2, 44100, 35280, 440);
+        return dir / "tone.ogg";
+    }
+    std::vector<int16_t> start(const fs::path& file, bool hard, bool loop = false) {
+        kest_string_buffer error;
+        EXPECT_TRUE(playout->set_file(file.c_str(), error)) << error.text();
+        playout->set_loop(loop);
+        EXPECT_TRUE(playout->start_thread(error, hard)) << error.text();
+        return decode_stereo(file);
+    }
+    // The next frames as get_sample yields them; a false result ends the list.
+    std::vector<int16_t> pull(int64_t frames) {
+        std::vector<int16_t> out;
+        int16_t left, right;
+        for (int64_t i = 0; i < frames && playout->get_sample(&left, &right); ++i) out.insert(out.end(), {left, right});
+        return out;
+    }
+};
+
+template <typename check_fn>
+bool wait_until(check_fn check) {
+    for (int i = 0; i < 300 && !check(); ++i) std::this_thread::sleep_for(10ms);
+    return check();
+}
+
+}  // namespace
+
+TEST(MusicFade, StepsCountFramesAt44100HzIn64Bits) {
+    struct row {
+        int64_t ms;
+        int64_t step;
+    } rows[] = {
+        {0, 0},       {-5, 0},                 // no fade
+        {1, 24403223},                         // 44 frames
+        {200, 121739},                         // 8820 frames
+        {7200, 3381},                          // 317520 frames
+        {48696, 499},                          // ms × 44100 passes 2^31 here
+        {kest_music_fade_limit_ms, 3},         // two hours: 317,520,000 frames
+    };
+    for (const row& r : rows) EXPECT_EQ(kest_music_fade_step(r.ms), r.step) << r.ms << " ms";
+
+    // The gain of a level is its table entry, the top seven bits choosing it.
+    EXPECT_EQ(kest_music_fade_gain(0), 0);
+    EXPECT_EQ(kest_music_fade_gain((1 << 23) - 1), 0);
+    EXPECT_EQ(kest_music_fade_gain(1 << 23), 1);
+    EXPECT_EQ(kest_music_fade_gain(64LL << 23), 734);
+    EXPECT_EQ(kest_music_fade_gain(kest_music_level_full), 32767);
+    // Samples scale by gain ÷ 32768, rounded down; full gain keeps them.
+    EXPECT_EQ(kest_music_apply_gain(kest_music_full_gain, -32768), -32768);
+    EXPECT_EQ(kest_music_apply_gain(kest_music_full_gain, 32767), 32767);
+    EXPECT_EQ(kest_music_apply_gain(16384, 1001), 500);
+    EXPECT_EQ(kest_music_apply_gain(16384, -1001), -501);
+    EXPECT_EQ(kest_music_apply_gain(0, 30000), 0);
+}
+
+TEST_F(playout_fixture, FadeTimesAboveTwoHoursAreRefusedAndKeepTheOldStep) {
+    log_capture log;
+    playout->set_fadein_time(200);
+    playout->set_fadeout_time(100);
+    playout->set_fadein_time(static_cast<int32_t>(kest_music_fade_limit_ms + 1));
+    playout->set_fadeout_time(2000000000);
+    EXPECT_EQ(playout->fadein_step(), 121739);
+    EXPECT_EQ(playout->fadeout_step(), 243478);
+    std::string text = log.text();
+    EXPECT_NE(text.find("Error in kest_file_playout_object::set_fadein_time(), fade-in times exceeding two hours are "
+                        "not supported."),
+              std::string::npos);
+    EXPECT_NE(text.find("Error in kest_file_playout_object::set_fadeout_time(), fade-out times exceeding two hours "
+                        "are not supported."),
+              std::string::npos);
+    // Two hours exactly is a fade.
+    playout->set_fadein_time(static_cast<int32_t>(kest_music_fade_limit_ms));
+    EXPECT_EQ(playout->fadein_step(), 3);
+}
+
+// Fade in over 200 ms, soft suspend over 100 ms, silence while suspended
+// (the ring waits), hard resume where it stopped: every sample exact.
+TEST_F(playout_fixture, YieldsTheFileScaledByTheFadeCurveAtEveryFrame) {
+    playout->set_fadein_time(200);   // step 121739
+    playout->set_fadeout_time(100);  // step 243478
+    std::vector<int16_t> file = start(tone(), false);
+    ASSERT_GE(file.size(), 2u * 30000);
+    EXPECT_TRUE(playout->fading_in());
+
+    std::vector<int16_t> rise = pull(10000);
+    ASSERT_EQ(rise.size(), 2u * 10000);
+    int64_t level = 0;
+    for (int64_t i = 0; i < 10000; ++i) {
+        level += 121739;
+        int32_t gain = (level >> 23) < 127 ? kest_music_fade_table[level >> 23] : kest_music_full_gain;
+        if ((level >> 23) >= 127) level = kest_music_level_full;
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(rise[2 * i + c], static_cast<int16_t>((gain * file[2 * i + c]) >> 15)) << "frame " << i;
+    }
+    // The first frame is silent; from frame 8751 the samples are the file's own.
+    EXPECT_EQ(rise[0], 0);
+    EXPECT_EQ(rise[2 * 8751], file[2 * 8751]);
+    EXPECT_EQ(rise[2 * 9999 + 1], file[2 * 9999 + 1]);
+    EXPECT_FALSE(playout->fading_in());
+    EXPECT_EQ(playout->level(), kest_music_level_full);
+
+    playout->soft_suspend();
+    EXPECT_TRUE(playout->fading_out());
+    std::vector<int16_t> fall = pull(5000);
+    level = kest_music_level_full;
+    int64_t silent_from = -1;
+    for (int64_t i = 0; i < 5000; ++i) {
+        int16_t expected_left = 0, expected_right = 0;
+        if (silent_from < 0) {
+            level -= 243478;
+            int32_t gain = level > 0 && (level >> 23) > 0 ? kest_music_fade_table[level >> 23] : 0;
+            if (gain == 0) silent_from = i + 1;  // the frame that ends the fade still uses up a sample
+            expected_left = static_cast<int16_t>((gain * file[2 * (10000 + i)]) >> 15);
+            expected_right = static_cast<int16_t>((gain * file[2 * (10000 + i) + 1]) >> 15);
+        }
+        ASSERT_EQ(fall[2 * i], expected_left) << "frame " << i;
+        ASSERT_EQ(fall[2 * i + 1], expected_right) << "frame " << i;
+    }
+    // About 100 ms: the fade ends after 4376 frames ((2^30 - 2^23) ÷ 243478 + 1).
+    EXPECT_EQ(silent_from, 4376);
+    EXPECT_TRUE(playout->suspended());
+
+    // Resumed hard: at full level straight on from the first sample not yet played.
+    playout->hard_unsuspend();
+    std::vector<int16_t> resumed = pull(100);
+    for (int64_t i = 0; i < 200; ++i) ASSERT_EQ(resumed[i], file[2 * (10000 + silent_from) + i]) << i;
+
+    // A hard suspend is silent from the very next frame.
+    playout->hard_suspend();
+    EXPECT_EQ(pull(50), std::vector<int16_t>(100, 0));
+}
+
+TEST_F(playout_fixture, AHardStartPlaysAtFullLevelAndASoftStopFallsToItsEnd) {
+    playout->set_fadein_time(200);
+    playout->set_fadeout_time(100);
+    std::vector<int16_t> file = start(tone(), true);
+    std::vector<int16_t> head = pull(1000);
+    EXPECT_EQ(head, std::vector<int16_t>(file.begin(), file.begin() + 2000));
+
+    playout->stop_playout_fadeout();
+    std::vector<int16_t> tail = pull(10000);
+    EXPECT_EQ(tail.size(), 2u * 4376) << "falls over about 100 ms, then reports its end";
+    EXPECT_TRUE(playout->stopped());
+    EXPECT_TRUE(playout->finished());
+    // The decoder thread was asked to end, and does.
+    EXPECT_TRUE(wait_until([&] { return !playout->decoder_thread_running(); }));
+}
+
+TEST_F(playout_fixture, ALoopedFilePlaysAgainFromItsStartWithoutAGap) {
+    write_tone(dir / "short.ogg", 1, 44100, 3000, 300);  // mono: doubled to both sides
+    std::vector<int16_t> file = start(dir / "short.ogg", true, true);
+    ASSERT_EQ(file.size(), 2u * 3000);
+    // One second is in the ring from the start: the file over and over, no silence between.
+    std::vector<int16_t> out = pull(44100);
+    ASSERT_EQ(out.size(), 2u * 44100);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], file[i % file.size()]) << "value " << i;
+    EXPECT_GE(playout->open_count(), 15);
+    EXPECT_FALSE(playout->finished());
+
+    // The decoder keeps it going well past the first second.
+    for (int second = 0; second < 3; ++second) {
+        ASSERT_TRUE(wait_until([&] { return playout->ring_fill() >= 2 * 44100; }));
+        int64_t played = 44100 * (second + 1);
+        out = pull(44100);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], file[(2 * played + i) % file.size()]) << "second " << second + 1 << " value " << i;
+    }
+}
+
+TEST_F(playout_fixture, AFileThatEndsWithoutLoopFinishesAndItsThreadEnds) {
+    write_tone(dir / "short.ogg", 2, 44100, 3000, 300);
+    std::vector<int16_t> file = start(dir / "short.ogg", true);
+    EXPECT_EQ(pull(5000), file);
+    EXPECT_TRUE(playout->finished());
+    EXPECT_FALSE(playout->stopped());
+    EXPECT_TRUE(wait_until([&] { return !playout->decoder_thread_running(); }));
+    EXPECT_EQ(playout->open_count(), 1);
+}
+
+TEST_F(playout_fixture, WithoutAFileThereIsNothingToStart) {
+    kest_string_buffer error;
+    EXPECT_FALSE(playout->start_thread(error, true));
+    EXPECT_STREQ(error.text(), "nothing to play out, no filename set");
+    error.clear();
+    EXPECT_FALSE(playout->set_file((dir / "missing.ogg").c_str(), error));
+    EXPECT_STREQ(error.text(), "unable to open file");
+    EXPECT_FALSE(playout->started());
+}
