@@ -79,6 +79,8 @@ void add_text_throughput(benchmark::State& state) {
 BENCHMARK(add_text_throughput)->Unit(benchmark::kMillisecond);
 
 void memory_per_stored_line(benchmark::State& state) {
+    // Every line is kept here: the line limit would otherwise drop half of them.
+    kest_textctrl_set_line_limit(10000000);
     size_t bytes = 0;
     std::vector<colored_run> runs = make_text(1000000, &bytes);
     for (auto _ : state) {
@@ -88,6 +90,7 @@ void memory_per_stored_line(benchmark::State& state) {
         state.counters["text_bytes_per_line"] = static_cast<double>(bytes) / 1e6;
         state.counters["display_lines"] = t.last_line();
     }
+    kest_textctrl_set_line_limit(kest_default_scrollback_lines);
 }
 BENCHMARK(memory_per_stored_line)->Unit(benchmark::kMillisecond)->Iterations(1);
 

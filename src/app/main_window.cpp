@@ -566,6 +566,7 @@ void kest_mw::set_radio(zconfig_radio_group group, int32_t value) {
 void kest_mw::set_tooltips_enabled(bool on) { ::set_tooltips_enabled(on); }
 void kest_mw::set_compact_font(bool on) { set_text_font_tight_lines(on); }
 void kest_mw::set_url_hotlinking(bool on) { kest_textctrl_set_url_detection(on); }
+void kest_mw::set_scrollback_lines(int32_t lines) { kest_textctrl_set_line_limit(lines); }
 void kest_mw::select_palette(int32_t font_colors_setting) {
     if (main_display) main_display->set_palette(font_colors_setting);
     if (channel_window) channel_window->set_palette(font_colors_setting);

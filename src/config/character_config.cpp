@@ -63,6 +63,7 @@ const config_field config_fields[] = {
     {"channel_window_height", nullptr, &character_config::channel_window_height},
     {"channel_window_dupe", nullptr, &character_config::channel_window_dupe},
     {"colorflash_enable", nullptr, &character_config::colorflash_enable},
+    {"scrollback_lines", nullptr, &character_config::scrollback_lines},
 };
 
 // The flags, which the sanity check reduces to their lowest bit.
@@ -155,6 +156,7 @@ void character_config::load_defaults() {
     channel_window_height = 25;
     channel_window_dupe = 1;
     colorflash_enable = 1;
+    scrollback_lines = default_scrollback_lines;
 }
 
 void character_config::set_font_from(const config_font& font_in_use) {
@@ -191,6 +193,8 @@ void character_config::sanity_check_system_config() {
     if (automap_size <= 0 || automap_size > 400) automap_size = 9;
     if (input_height < 24 || input_height > 800) input_height = 48;
     if (channel_window_height < 10 || channel_window_height > 80) channel_window_height = 25;
+    if (scrollback_lines < min_scrollback_lines || scrollback_lines > max_scrollback_lines)
+        scrollback_lines = default_scrollback_lines;
 }
 
 void character_config::write_config_xml(kest_xml_writer& writer) const {

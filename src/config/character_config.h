@@ -39,6 +39,11 @@ bool character_name_is_file_safe(const char* name);
 
 class character_config {
 public:
+    // The scrollback line limit: its default and the range the sanity check keeps.
+    static constexpr int32_t default_scrollback_lines = 500000;
+    static constexpr int32_t min_scrollback_lines = 1000;
+    static constexpr int32_t max_scrollback_lines = 100000000;
+
     // A record with no name, the given fonts and every other field at its default.
     explicit character_config(const config_font& main_font = {}, const config_font& button_font = {});
 
@@ -105,6 +110,8 @@ public:
     int32_t channel_window_height;  // percent of the height, 10..80
     int32_t channel_window_dupe;
     int32_t colorflash_enable;
+    // Text lines each display keeps before dropping the oldest, 1,000..100,000,000.
+    int32_t scrollback_lines;
     std::vector<popup_geometry> popup_windows;  // order carries no meaning
 
 private:

@@ -198,6 +198,7 @@ void ZConfig::apply_all() {
     view_->set_tooltips_enabled(c.button_tooltips != 0);
     view_->set_compact_font(c.compact_mode != 0);
     view_->set_url_hotlinking(c.url_hotlinking != 0);
+    view_->set_scrollback_lines(c.scrollback_lines);
     view_->select_palette(c.font_colors_setting);
     view_->set_automap_size(c.automap_size);
     view_->place_automap_and_group_display();
@@ -309,6 +310,12 @@ void ZConfig::set_compact_mode(bool on) {
     if (!view_) return;
     view_->set_compact_font(on);
     view_->mark_layout_dirty();  // line heights change
+}
+
+void ZConfig::set_scrollback_lines(int32_t lines) {
+    if (lines < character_config::min_scrollback_lines || lines > character_config::max_scrollback_lines) return;
+    active_->scrollback_lines = lines;
+    if (view_) view_->set_scrollback_lines(lines);
 }
 
 void ZConfig::set_url_hotlinking(bool on) {

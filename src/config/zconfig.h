@@ -71,6 +71,7 @@ public:
     int32_t get_button_font_size() const { return active_->button_font_size; }
     int32_t get_keypad_walking() const { return active_->keypad_walking; }
     int32_t get_url_hotlinking() const { return active_->url_hotlinking; }
+    int32_t get_scrollback_lines() const { return active_->scrollback_lines; }
     int32_t get_compact_mode() const { return active_->compact_mode; }
     int32_t get_cmd_pushthrough() const { return active_->cmd_pushthrough; }
     int32_t get_local_echo() const { return active_->local_echo; }
@@ -117,6 +118,8 @@ public:
     void set_button_tooltips(bool on);            // also every button
     void set_compact_mode(bool on);               // also the display fonts
     void set_url_hotlinking(bool on);             // also the text displays
+    // Also every text display; a value outside the allowed range changes nothing.
+    void set_scrollback_lines(int32_t lines);
     void set_channel_window_dupe(bool on);        // value only
     // These do nothing when the value is unchanged, and mark the layout dirty.
     void set_direction_button_enable(bool on);

@@ -77,6 +77,8 @@ public:
     virtual void set_tooltips_enabled(bool on) = 0;
     virtual void set_compact_font(bool on) = 0;
     virtual void set_url_hotlinking(bool on) = 0;
+    // Text lines every display keeps (scrollback_lines).
+    virtual void set_scrollback_lines(int32_t lines) = 0;
     virtual void select_palette(int32_t font_colors_setting) = 0;
     // The face when the toolkit has it, else only the size.
     virtual void apply_text_font(const config_font& wanted) = 0;

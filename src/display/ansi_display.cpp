@@ -27,16 +27,7 @@ void kest_ansi_display::view_set_colors(uint32_t foreground, uint32_t background
 }
 
 void kest_ansi_display::view_add_text(const char* text, int32_t length) {
-    // The control takes zero-terminated text; runs are at most a few thousand bytes.
-    char piece[1025];
-    while (length > 0) {
-        int32_t n = std::min<int32_t>(length, sizeof piece - 1);
-        memcpy(piece, text, static_cast<size_t>(n));
-        piece[n] = '\0';
-        add_text(piece);
-        text += n;
-        length -= n;
-    }
+    add_text(text, static_cast<size_t>(length));
 }
 
 void kest_ansi_display::view_clear_text() { clear_text(); }

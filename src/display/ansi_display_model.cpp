@@ -1,12 +1,15 @@
 #include "display/ansi_display_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/debug_log.h"
 #include "core/random.h"
+#include "display/line_limit.h"
 #include "display/log_export.h"
 
 kest_ansi_display_model::kest_ansi_display_model(kest_ansi_text_view& view) : view_(view) {
+    pending_.reserve(pending_capacity);
     reset_colors();
 }
 
@@ -96,16 +99,18 @@ void kest_ansi_display_model::process_color_state_change() {
             debug_printf("error in kest_ansi_display::process_color_state_change() - bad color '%d'?\n", code_);
         return;
     }
+    if (flags_ == last_flags_ && code_ == last_code_) return;
     uint32_t color = 0;
     kest_ansi_palette::get(palette_id_).color_for(code_, flags_, &color);
-    if (flags_ == last_flags_ && code_ == last_code_) return;
     current_color_ = color;
     current_flags_ = flags_;
     current_code_ = code_;
-    if (pending_.length() == 0) {
+    current_palette_ = palette_id_;
+    if (pending_.size() == 0) {
         pending_color_ = color;
         pending_flags_ = flags_;
         pending_code_ = code_;
+        pending_palette_ = palette_id_;
     }
     if (!suspended_) apply_view_colors(color, flags_);
     last_flags_ = flags_;
@@ -115,25 +120,39 @@ void kest_ansi_display_model::process_color_state_change() {
 void kest_ansi_display_model::add_colored_text(const char* text, int32_t length) {
     if (current_flags_ != pending_flags_ || current_color_ != pending_color_) render_flush();
     // A full run is closed and a new one of the same colour begun, so the saved log loses nothing.
-    if (pending_.length() + length >= pending_.capacity()) flush_if_pending();
-    for (int32_t i = 0; i < length; ++i) pending_.append(text[i]);
+    if (static_cast<int32_t>(pending_.size()) + length >= pending_capacity) flush_if_pending();
+    pending_.append(text, static_cast<size_t>(std::min(length, pending_capacity)));
     if (!suspended_) view_.view_add_text(text, length);
 }
 
 void kest_ansi_display_model::render_flush() {
-    if (pending_.length() == 0) {
+    if (pending_.size() == 0) {
         if (debug_level >= 1) debug_printf("kest_ansi_display - render_flush() - temp space was empty, WTF?\n");
         return;
     }
-    render_list_.append(pending_.text(), pending_.length(), pending_color_, pending_flags_, pending_code_);
+    render_list_.append(pending_.data(), static_cast<int32_t>(pending_.size()), pending_palette_, pending_flags_,
+                        pending_code_);
+    drop_oldest_runs();
     pending_.clear();
     pending_color_ = current_color_;
+    pending_palette_ = current_palette_;
     pending_flags_ = current_flags_;
     pending_code_ = current_code_;
 }
 
+// The saved log keeps as many lines as the scrollback. Text that arrived
+// while suspended and is dropped before it was ever shown makes resuming
+// rebuild the view from what is kept, so nothing shows twice or with a gap.
+void kest_ansi_display_model::drop_oldest_runs() {
+    int64_t before = render_list_.line_feeds();
+    size_t gone = render_list_.drop_lines_beyond(kest_textctrl_line_limit());
+    if (!resume_point_ || render_list_.line_feeds() == before) return;
+    if (gone >= *resume_point_) resume_point_.reset();
+    else *resume_point_ -= gone;
+}
+
 void kest_ansi_display_model::flush_if_pending() {
-    if (pending_.length() > 0) render_flush();
+    if (pending_.size() > 0) render_flush();
 }
 
 void kest_ansi_display_model::suspend_updates() {

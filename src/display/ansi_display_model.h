@@ -1,6 +1,6 @@
 // What an ANSI display does with interpreted text, without a window: the
-// colour state, the pending run, the render list (the saved log) and the
-// suspension of updates. The window it draws into is reached through
+// colour state, the pending run, the render list (the saved log, kept to the
+// scrollback line limit like the view) and the suspension of updates. The window it draws into is reached through
 // kest_ansi_text_view, which kest_ansi_display implements on its text control
 // and tests implement with a recorder.
 #pragma once
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
 
-#include "core/string_buffer.h"
 #include "display/ansi_parser.h"
 #include "display/ansi_palette.h"
 #include "display/render_list.h"
@@ -84,6 +84,7 @@ private:
     void process_color_state_change();
     void add_colored_text(const char* text, int32_t length);
     void render_flush();
+    void drop_oldest_runs();
     void flush_if_pending();
     void apply_view_colors(uint32_t color, int32_t flags);
 
@@ -101,12 +102,15 @@ private:
     uint32_t current_color_ = 0;
     int32_t current_flags_ = 0;
     int32_t current_code_ = 0;
+    int32_t current_palette_ = 0;
 
     // Text since the colour last changed, with the values current when it began.
-    kest_string_buffer pending_;
+    static constexpr int32_t pending_capacity = 5999;  // bytes; a fuller run is closed first
+    std::string pending_;
     uint32_t pending_color_ = 0;
     int32_t pending_flags_ = 0;
     int32_t pending_code_ = 0;
+    int32_t pending_palette_ = 0;  // the palette pending_color_ came from: the saved log keeps the pair
 
     kest_render_list render_list_;
     bool suspended_ = false;

@@ -1,5 +1,9 @@
 #include "display/ansi_parser.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "core/debug_log.h"
 
 namespace {
@@ -39,6 +43,32 @@ void kest_ansi_parser::append(char c) {
     if (collected_length_ >= collection_capacity) hand_over();
 }
 
+// Bytes that are text as they are: tab and 28 up to last_printable (the escape
+// byte 27 and DEL are below and above that range).
+int32_t kest_ansi_parser::plain_run(const unsigned char* text, int32_t length, int32_t last_printable) {
+    static const auto plain = [] {
+        std::array<uint8_t, 256> table{};  // bit 0: plain in ANSI text, bit 1: plain in tilde text
+        for (int c = 28; c <= 126; c++) table[c] = c == '~' ? 1 : 3;
+        table['\t'] = 3;
+        return table;
+    }();
+    uint8_t mask = last_printable >= 126 ? 1 : 2;
+    int32_t n = 0;
+    while (n < length && (plain[text[n]] & mask)) n++;
+    return n;
+}
+
+void kest_ansi_parser::append_run(const char* text, int32_t length) {
+    while (length > 0) {
+        int32_t n = std::min(length, collection_capacity - collected_length_);
+        memcpy(collected_ + collected_length_, text, static_cast<size_t>(n));
+        collected_length_ += n;
+        text += n;
+        length -= n;
+        if (collected_length_ >= collection_capacity) hand_over();
+    }
+}
+
 void kest_ansi_parser::text_byte(unsigned char c, int32_t last_printable) {
     if (c == '\n') {
         append('\n');
@@ -54,6 +84,12 @@ void kest_ansi_parser::text_byte(unsigned char c, int32_t last_printable) {
 
 void kest_ansi_parser::feed_ansi(const char* text, int32_t length) {
     for (int32_t i = 0; i < length; ++i) {
+        if (mode_ == mode::text) {
+            int32_t n = plain_run(reinterpret_cast<const unsigned char*>(text) + i, length - i, 126);
+            append_run(text + i, n);
+            i += n;
+            if (i == length) break;
+        }
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (mode_ == mode::escape) {
             ansi_escape_byte(c);
@@ -97,6 +133,12 @@ void kest_ansi_parser::ansi_escape_byte(unsigned char c) {
 
 void kest_ansi_parser::feed_tilde(const char* text, int32_t length) {
     for (int32_t i = 0; i < length; ++i) {
+        if (mode_ == mode::text) {
+            int32_t n = plain_run(reinterpret_cast<const unsigned char*>(text) + i, length - i, 125);
+            append_run(text + i, n);
+            i += n;
+            if (i == length) break;
+        }
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (mode_ == mode::escape) {
             tilde_escape_byte(c);

@@ -42,6 +42,8 @@ private:
 
     void hand_over();
     void append(char c);
+    void append_run(const char* text, int32_t length);
+    static int32_t plain_run(const unsigned char* text, int32_t length, int32_t last_printable);
     // Handles one byte of text mode common to both markups (everything but the escape byte).
     void text_byte(unsigned char c, int32_t last_printable);
     void ansi_escape_byte(unsigned char c);

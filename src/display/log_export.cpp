@@ -1,6 +1,7 @@
 #include "display/log_export.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/debug_log.h"
 #include "core/string_buffer.h"
@@ -18,7 +19,7 @@ const char* const class_names[KEST_PAL_DEFAULT_DIM] = {
 bool put(FILE* file, const char* text) { return fputs(text, file) >= 0; }
 
 // "<" ">" and "&" become entities; every other byte, line feeds included, is kept.
-std::string escaped(const std::string& text) {
+std::string escaped(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 16);
     for (char c : text) {

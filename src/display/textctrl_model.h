@@ -4,12 +4,20 @@
 // window here: kest_textctrl (textctrl.h) is the wx window built on it, and
 // the hooks at the bottom are how the model asks that window to act.
 //
-// Storage. Every byte ever added is kept, in order, in one block (tabs
-// already expanded to spaces, line feeds kept); colours are runs over that
-// block. A display ("render") line is just the offset where it starts and
-// whether a line feed ended it, so wrapping never copies text and memory per
-// line stays small. Lines are counted from 0; the last line is the one being
-// filled. There is no limit on the text kept: it grows until clear_text().
+// Storage. The text is kept in order in one byte store (tabs already
+// expanded to spaces, line feeds kept); colours are runs over it, 8 bytes
+// each. A display ("render") line is just the position where it starts and
+// whether a line feed ended it (8 bytes), so wrapping never copies text and
+// a stored line costs little more than its bytes. Lines are counted from 0;
+// the last line is the one being filled.
+//
+// Line limit. At most kest_textctrl_line_limit() lines ended by a line feed
+// are kept (the scrollback_lines setting, 500,000 by default); beyond that
+// the oldest are dropped as new ones arrive, in whole text lines with all
+// their display lines. Line numbers then shift down: the view stays on the
+// same text when scrolled back, and a selection keeps its text, is clipped
+// to the first kept line when it began in dropped text, or is cleared when
+// all of it was dropped.
 //
 // Wrapping. A line is broken when its pixel width reaches the text area width
 // (greater than or equal), after the last space before the character that
@@ -21,12 +29,16 @@
 // reflow and painting against each other and is re-entered by their own paths.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "display/colorflash.h"
+#include "display/line_limit.h"
+#include "display/text_store.h"
 #include "draw/bitmap.h"
 #include "draw/glyph_table.h"
 
@@ -66,10 +78,10 @@ struct kest_textctrl_render_line {
     uint64_t hard_end : 1;
 };
 
-// Colour from this byte of the text block on.
+// Colour (0xRRGGBB) from this position of the text on.
 struct kest_textctrl_chunk {
-    uint64_t begin;
-    kest_rgb color;
+    uint64_t begin : 40;
+    uint64_t color : 24;
 };
 
 // Whether clicking an address opens it (the url_hotlinking option); on by default.
@@ -90,6 +102,8 @@ public:
     // construction or clear_text leading line feeds are dropped). Does not
     // repaint: the owner refreshes once after a batch.
     void add_text(const char* text);
+    // The same for text of a length in bytes (it may hold no terminator).
+    void add_text(const char* text, size_t length);
     void clear_text();
     // Foreground for new text; the background (and the colour a flash returns to).
     void set_colors(const kest_rgb& foreground, const kest_rgb& background);
@@ -162,8 +176,11 @@ public:
     int32_t last_line() const { return static_cast<int32_t>(lines_.size()) - 1; }
     std::string line_text(int32_t line) const;
     bool line_hard_end(int32_t line) const { return line >= 0 && line <= last_line() && lines_[line].hard_end; }
-    // Bytes of memory the stored text and lines take (capacities).
+    // Bytes of memory the stored text, colours and lines take.
     size_t memory_bytes() const;
+    // Lines ended by a line feed that are kept, and display lines dropped so far by the line limit.
+    int64_t text_lines() const { return text_lines_; }
+    int64_t dropped_lines() const { return dropped_lines_; }
 
     // Draws the visible rows, the selection and the border into a bitmap of the client size.
     void paint_into(kest_bitmap& bitmap);
@@ -188,6 +205,8 @@ protected:
 private:
     // textctrl_text.cpp
     void append_byte(char c);
+    void drop_oldest_lines();
+    void shift_positions(int32_t dropped);
     void flow_to(uint64_t end);
     void break_and_advance_line();
     void start_line(uint64_t begin, bool after_line_feed);
@@ -212,9 +231,11 @@ private:
     void paint_border(kest_bitmap& bitmap);
 
     // Text and lines.
-    std::vector<char> text_;
-    std::vector<kest_textctrl_chunk> chunks_;
-    std::vector<kest_textctrl_render_line> lines_;
+    kest_text_store text_;
+    std::deque<kest_textctrl_chunk> chunks_;
+    std::deque<kest_textctrl_render_line> lines_;
+    int64_t text_lines_ = 0;     // lines in lines_ with hard_end set
+    int64_t dropped_lines_ = 0;  // display lines dropped by the limit since construction
     uint64_t flowed_to_ = 0;       // bytes of text_ already flowed into lines
     int64_t last_line_width_ = 0;  // pixel width of the last line's text so far
     int32_t column_ = 0;           // column in the current line, for tabs

@@ -48,14 +48,19 @@ void kest_textctrl_model::paint_line(kest_bitmap& bitmap, int32_t line, int32_t 
     while (at < end && pen <= bitmap.width()) {
         uint64_t run_end = end;
         if (chunk != chunks_.end() && std::next(chunk) != chunks_.end()) run_end = std::min(end, std::next(chunk)->begin);
-        kest_rgb color = chunk != chunks_.end() ? chunk->color : foreground_;
+        kest_rgb color = foreground_;
+        if (chunk != chunks_.end())
+            color = kest_rgb(static_cast<int32_t>(chunk->color >> 16), static_cast<int32_t>(chunk->color >> 8 & 0xff),
+                             static_cast<int32_t>(chunk->color & 0xff));
         // Split the run where the selection starts or ends.
         bool selected = at >= selected_from && at < selected_to;
         uint64_t piece_end = run_end;
         if (!selected && selected_from > at) piece_end = std::min(piece_end, selected_from);
         if (selected) piece_end = std::min(piece_end, selected_to);
+        // Text is drawn a block of the store at a time.
+        piece_end = std::min(piece_end, kest_text_store::block_end(at));
 
-        const char* text = text_.data() + at;
+        const char* text = text_.piece(at);
         int32_t length = static_cast<int32_t>(piece_end - at);
         if (selected)
             bitmap.DrawTextSpan(*font_, text, length, static_cast<int32_t>(pen), y, color, selection_background);

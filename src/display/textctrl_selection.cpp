@@ -24,7 +24,7 @@ kest_textctrl_position kest_textctrl_model::translate_xy_to_line_and_offset(int3
     int64_t width = 0;
     pos.offset = static_cast<int32_t>(end - begin);
     for (uint64_t i = begin; i < end; i++) {
-        width += char_widths_[static_cast<uint8_t>(text_[i])];
+        width += char_widths_[static_cast<uint8_t>(text_.at(i))];
         if (width >= target) {
             pos.offset = static_cast<int32_t>(i - begin);
             break;
@@ -67,7 +67,7 @@ bool kest_textctrl_model::selection_text(std::string* out) {
         int64_t to = line == sel_end_.line ? std::clamp<int64_t>(sel_end_.offset + 1LL, 0, length) : length;
         // Carriage returns take no room on screen and none in the copy.
         for (int64_t i = from; i < to; i++)
-            if (text_[begin + i] != '\r') out->push_back(text_[begin + i]);
+            if (char c = text_.at(begin + i); c != '\r') out->push_back(c);
         if (line != sel_end_.line && lines_[line].hard_end) out->append("\r\n");
     }
     return true;

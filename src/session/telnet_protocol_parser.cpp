@@ -1,5 +1,7 @@
 #include "session/telnet_protocol_parser.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/debug_log.h"
@@ -33,6 +35,12 @@ void telnet_protocol_parser::process_tagged_rx_text(const uint8_t* bytes, int32_
     message_length_ = length;
     client_.parser_batch_begin();
     for (int32_t i = 0; i < length; ++i) {
+        if (state_ == state::text) {
+            int32_t n = plain_run(bytes + i, length - i);
+            append_run(reinterpret_cast<const char*>(bytes) + i, n);
+            i += n;
+            if (i == length) break;
+        }
         uint8_t byte = bytes[i];
         switch (state_) {
         case state::text: text_byte(byte); break;
@@ -186,6 +194,29 @@ void telnet_protocol_parser::end_name_done() {
     end_length_ = 0;
     end_pending_ = false;
     state_ = state::text;
+}
+
+// Bytes that are plain text whatever comes around them: all but IAC, bell, ";" and zero.
+int32_t telnet_protocol_parser::plain_run(const uint8_t* bytes, int32_t length) {
+    static const auto stops = [] {
+        std::array<bool, 256> table{};
+        table[iac] = table[bell] = table[';'] = table[0] = true;
+        return table;
+    }();
+    int32_t n = 0;
+    while (n < length && !stops[bytes[n]]) n++;
+    return n;
+}
+
+void telnet_protocol_parser::append_run(const char* text, int32_t length) {
+    while (length > 0) {
+        int32_t n = std::min(length, max_run - run_length_);
+        memcpy(run_ + run_length_, text, static_cast<size_t>(n));
+        run_length_ += n;
+        text += n;
+        length -= n;
+        if (run_length_ >= max_run) flush();
+    }
 }
 
 void telnet_protocol_parser::append_text(char c) {

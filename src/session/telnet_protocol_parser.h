@@ -58,6 +58,8 @@ private:
     void tag_data_byte(uint8_t byte);
     void end_name_done();
     void append_text(char c);
+    void append_run(const char* text, int32_t length);
+    static int32_t plain_run(const uint8_t* bytes, int32_t length);
     void flush();
     void warn_semicolon();
 

@@ -26,6 +26,7 @@ character_config known_record() {
     c.current_layout = 0;
     c.automap_size = 13;
     c.input_height = 60;
+    c.scrollback_lines = 20000;
     popup_geometry inventory;
     inventory.name = "inventory";
     inventory.x = 100;
@@ -79,6 +80,7 @@ const char* const known_file =
     "  <channel_window_height>25</channel_window_height>\n"
     "  <channel_window_dupe>1</channel_window_dupe>\n"
     "  <colorflash_enable>1</colorflash_enable>\n"
+    "  <scrollback_lines>20000</scrollback_lines>\n"
     "  <popup_window_list>\n"
     "    <single_popup_window>\n"
     "      <name>inventory</name>\n"
@@ -194,6 +196,9 @@ TEST_F(character_config_file, out_of_range_values_are_repaired) {
         {"<keypad_walking>3</keypad_walking>", &character_config::keypad_walking, 1},
         {"<colorflash_enable>2</colorflash_enable>", &character_config::colorflash_enable, 0},
         {"<automap_docked>-1</automap_docked>", &character_config::automap_docked, 1},
+        {"<scrollback_lines>999</scrollback_lines>", &character_config::scrollback_lines, 500000},
+        {"<scrollback_lines>1000</scrollback_lines>", &character_config::scrollback_lines, 1000},
+        {"<scrollback_lines>100000001</scrollback_lines>", &character_config::scrollback_lines, 500000},
         {"<current_theme>-77</current_theme>", &character_config::current_theme, -77},
         {"<button_font_lsize>999</button_font_lsize>", &character_config::button_font_size, 999},
         // Older files.

@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdlib.h>
 #include <string>
 #include <vector>
 
 #include "scenario_runner.h"
 #include "scenario_script.h"
+#include "soak_messages.h"
 
 namespace {
 
@@ -123,6 +125,9 @@ public:
     void close() override { events.push_back("close"); }
     void fault(scenario_fault kind) override { events.push_back("fault " + std::to_string(static_cast<int>(kind))); }
     void failed(const std::string& reason) override { events.push_back("failed " + reason); }
+    void soak_sync(int64_t sent, int64_t total) override {
+        events.push_back("sync " + std::to_string(sent) + "/" + std::to_string(total));
+    }
     std::vector<std::string> events;
 };
 
@@ -213,3 +218,36 @@ TEST(scenario_runner_test, a_flood_ends_with_the_answer_to_its_ping_or_fails) {
 }
 
 }  // namespace
+
+TEST(scenario_runner_test, a_soak_sends_its_mixed_messages_in_batches_each_waiting_for_its_ping) {
+    scenario_script s;
+    std::string error;
+    ASSERT_TRUE(parse_scenario_script("soak 25 10\ntext done\n", &s, &error)) << error;
+    recording_actions a;
+    scenario_runner r(s, a);
+    r.start(0);
+    ASSERT_EQ(a.events.size(), 11u);
+    EXPECT_EQ(a.events.back(), "sync 10/25");
+    r.flood_answered(true, 10);
+    r.flood_answered(true, 20);
+    ASSERT_EQ(a.events.size(), 11u + 11u + 6u);
+    EXPECT_EQ(a.events.back(), "sync 25/25");
+    r.flood_answered(true, 30);
+    EXPECT_EQ(a.events.back(), "send text_block");
+    EXPECT_TRUE(r.finished());
+
+    // Every kind of message in the cycle goes out, each a service the client handles.
+    std::set<std::string> services;
+    for (int64_t i = 0; i < 10; i++) services.insert(soak_message(i).service);
+    EXPECT_EQ(services, (std::set<std::string>{"text_block", "hpbar", "channelsend", "sound", "enemyhp", "xp2l",
+                                               "skystate"}));
+    EXPECT_NE(soak_message(3).text("text").find(";smap;"), std::string::npos);
+
+    // A batch whose ping goes unanswered fails the script after the timeout.
+    recording_actions b;
+    scenario_runner stalled(s, b);
+    stalled.start(0);
+    stalled.tick(scenario_runner::default_timeout_ms);
+    EXPECT_TRUE(stalled.finished());
+    EXPECT_NE(b.events.back().find("timed out waiting for the answer to a soak batch"), std::string::npos);
+}

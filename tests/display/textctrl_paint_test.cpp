@@ -99,3 +99,25 @@ TEST(textctrl_paint, colour_flash_changes_the_background_each_tick) {
     EXPECT_EQ(t.flash_starts, 1);
     EXPECT_EQ(t.background(), kest_rgb(0, 0, 9));
 }
+
+TEST(textctrl_paint, colours_stay_right_when_line_feeds_share_the_next_run) {
+    // Game text ends coloured lines with a reset before the line feed; the
+    // line feed's colour then goes to the next line's run.
+    test_textctrl t;
+    const kest_rgb white(255, 255, 255);
+    const struct {
+        kest_rgb color;
+        const char* text;
+    } runs[] = {{red, "rr"}, {white, "\n"}, {blue, "bb"}, {white, "\n"}, {red, "r2"}, {white, "\n"}, {red, "r3"}};
+    for (const auto& run : runs) {
+        t.set_colors(run.color, kest_rgb(0, 0, 0));
+        t.add_text(run.text);
+    }
+    ASSERT_EQ(t.layout(), "rr\nbb\nr2\nr3");
+    kest_bitmap b(60, 50);
+    t.paint_into(b);
+    EXPECT_EQ(b.GetPixel(2, 43 - 30), ink_red);
+    EXPECT_EQ(b.GetPixel(2, 43 - 20), kest_rgb(0, 0, 254));
+    EXPECT_EQ(b.GetPixel(2, 43 - 10), ink_red);
+    EXPECT_EQ(b.GetPixel(2, 43), ink_red);
+}

@@ -35,6 +35,13 @@ public:
                                  : kind == scenario_fault::reset ? client_connection::fault::reset
                                                                  : client_connection::fault::stall);
     }
+    void soak_sync(int64_t sent, int64_t total) override {
+        if (soak_total_ == 0) soak_started_ = std::chrono::steady_clock::now();
+        soak_sent_ = sent;
+        soak_total_ = total;
+        auto* ping = new flood_ping("rpc/ping", soak_ping_done, this, -1);
+        connection_.channel_interface().tx_own_and_send_transaction(ping);
+    }
     void failed(const std::string& reason) override {
         fprintf(stderr, "ormhold-devserver: connection %d: %s\n", connection_.id(), reason.c_str());
         connection_.close_after_flush("script failed");
@@ -80,8 +87,27 @@ private:
         self->runner.flood_answered(answered, kest_time_ms());
     }
 
+    static void soak_ping_done(flood_ping* ping, script_session* self) {
+        bool answered = ping->response != nullptr;
+        bool done = self->soak_sent_ >= self->soak_total_;
+        if (!answered || done || self->soak_sent_ / 10000 != (self->soak_sent_ - 1) / 10000) {
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                            self->soak_started_)
+                          .count();
+            fprintf(stderr, "ormhold-devserver: connection %d: soak %lld of %lld messages %s after %lld ms\n",
+                    self->connection_.id(), static_cast<long long>(self->soak_sent_),
+                    static_cast<long long>(self->soak_total_), answered ? "answered" : "failed",
+                    static_cast<long long>(ms));
+        }
+        if (done) self->soak_total_ = 0;
+        self->runner.flood_answered(answered, kest_time_ms());
+    }
+
     client_connection& connection_;
     message_recorder& recorder_;
+    std::chrono::steady_clock::time_point soak_started_;
+    int64_t soak_sent_ = 0;
+    int64_t soak_total_ = 0;
     std::chrono::steady_clock::time_point flood_started_;
     size_t flood_bytes_ = 0;
     uint64_t flood_packets_ = 0;

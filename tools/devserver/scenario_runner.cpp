@@ -1,5 +1,9 @@
 #include "scenario_runner.h"
 
+#include <algorithm>
+
+#include "soak_messages.h"
+
 namespace {
 
 // The line a text_block carries, without its line end.
@@ -94,6 +98,9 @@ void scenario_runner::run(int64_t now_ms) {
             }
             flood_ = flood_state::idle;
             break;
+        case scenario_op::soak:
+            if (!soak(step, now_ms)) return;
+            break;
         case scenario_op::wait_command:
         case scenario_op::wait_message:
             if (!wait_satisfied()) {
@@ -109,5 +116,34 @@ void scenario_runner::run(int64_t now_ms) {
         }
         step_active_ = false;
         ++next_;
+    }
+}
+
+bool scenario_runner::soak(const scenario_step& step, int64_t now_ms) {
+    for (;;) {
+        if (flood_ == flood_state::sent) {
+            if (now_ms - step_started_ms_ >= timeout_ms_) {
+                stopped_ = true;
+                actions_.failed("script line " + std::to_string(step.line) +
+                                ": timed out waiting for the answer to a soak batch");
+            }
+            return false;
+        }
+        if (flood_ == flood_state::failed) {
+            stopped_ = true;
+            flood_ = flood_state::idle;
+            actions_.failed("script line " + std::to_string(step.line) + ": the ping after a soak batch failed");
+            return false;
+        }
+        flood_ = flood_state::idle;
+        if (soak_sent_ >= step.number) {
+            soak_sent_ = 0;
+            return true;
+        }
+        int64_t end = std::min(step.number, soak_sent_ + step.batch);
+        for (; soak_sent_ < end; ++soak_sent_) actions_.send(soak_message(soak_sent_));
+        step_started_ms_ = now_ms;
+        flood_ = flood_state::sent;
+        actions_.soak_sync(soak_sent_, step.number);
     }
 }

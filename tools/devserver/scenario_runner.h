@@ -23,6 +23,9 @@ public:
     // calls scenario_runner::flood_answered() when the answer (or its failure) arrives.
     virtual void flood(const std::string& data, int32_t chunk) = 0;
     virtual void fault(scenario_fault kind) = 0;
+    // A soak batch was sent: send an "rpc/ping" request and call
+    // scenario_runner::flood_answered() with its outcome. sent and total count messages.
+    virtual void soak_sync(int64_t sent, int64_t total) = 0;
     // The script cannot go on (a wait ran out); the text says why. The connection is closed after this.
     virtual void failed(const std::string& reason) = 0;
 };
@@ -48,6 +51,8 @@ private:
     void run(int64_t now_ms);
     // True when the current wait step is satisfied by a kept message.
     bool wait_satisfied();
+    // One soak step: false while it waits for a batch's answer.
+    bool soak(const scenario_step& step, int64_t now_ms);
 
     const scenario_script& script_;
     scenario_actions& actions_;
@@ -59,4 +64,5 @@ private:
     bool step_active_ = false;
     std::deque<devserver_message> inbox_;
     enum class flood_state { idle, sent, answered, failed } flood_ = flood_state::idle;
+    int64_t soak_sent_ = 0;  // messages of the current soak step sent so far
 };

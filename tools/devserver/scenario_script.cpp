@@ -219,6 +219,24 @@ bool parse_flood(line_reader& in, const std::string& base_dir, scenario_step* st
     return true;
 }
 
+bool parse_soak(line_reader& in, scenario_step* step, std::string* error) {
+    step->op = scenario_op::soak;
+    std::string_view w = in.word();
+    if (!parse_integer(w, &step->number) || step->number < 1 || step->number > max_soak_messages) {
+        *error = "expected a count of 1 to " + std::to_string(max_soak_messages) + " messages, got '" + std::string(w) + "'";
+        return false;
+    }
+    step->batch = default_soak_batch;
+    if (!in.at_end()) {
+        w = in.word();
+        if (!parse_integer(w, &step->batch) || step->batch < 1 || step->batch > 100000) {
+            *error = "expected a batch of 1 to 100000 messages, got '" + std::string(w) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool parse_line(std::string_view text, const std::string& base_dir, scenario_step* step, std::string* error) {
     line_reader in(text);
     std::string_view op = in.word();
@@ -270,6 +288,8 @@ bool parse_line(std::string_view text, const std::string& base_dir, scenario_ste
         step->op = scenario_op::close;
     } else if (op == "flood") {
         if (!parse_flood(in, base_dir, step, error)) return false;
+    } else if (op == "soak") {
+        if (!parse_soak(in, step, error)) return false;
     } else if (op == "fault") {
         step->op = scenario_op::fault;
         std::string_view w = in.word();

@@ -24,6 +24,13 @@
 //                                  FILE is a word or a quoted string; a relative FILE
 //                                  is found next to the script. The file is read
 //                                  when the script is loaded.
+//   soak COUNT [BATCH]             send COUNT mixed messages (soak_messages.h: game
+//                                  text, map texts, channel messages, vitals, sounds
+//                                  and more), BATCH at a time (default 1000), each
+//                                  batch followed by an "rpc/ping" request whose
+//                                  answer starts the next; progress is reported
+//                                  every 10,000 messages. The step's timeout
+//                                  limits each batch.
 //   fault corrupt|reset|stall      a network fault: a text frame with a bad
 //                                  checksum; half a frame then a TCP reset;
 //                                  half a frame then silence (pings unanswered)
@@ -41,7 +48,7 @@
 
 #include "message.h"
 
-enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close, flood, fault };
+enum class scenario_op { send, wait_command, wait_message, sleep, pings, timeout, close, flood, fault, soak };
 
 enum class scenario_fault { corrupt, reset, stall };
 
@@ -49,7 +56,9 @@ struct scenario_step {
     scenario_op op = scenario_op::send;
     devserver_message message;   // send
     std::string text;            // wait_command: the line; wait_message: the service; flood: the file
-    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off; flood: chunk bytes; fault: scenario_fault
+    int64_t number = 0;          // sleep, timeout: milliseconds; pings: 1 on, 0 off; flood: chunk bytes;
+                                 // fault: scenario_fault; soak: messages
+    int64_t batch = 0;           // soak: messages per batch
     std::string data;            // flood: the file's bytes
     int32_t line = 0;            // line number in the script, for reports
 };
@@ -61,6 +70,9 @@ struct scenario_script {
 // The chunk of a flood step without CHUNK, and the largest allowed (bytes).
 constexpr int64_t default_flood_chunk = 4096;
 constexpr int64_t max_flood_chunk = 65536;
+// Messages of a soak batch without BATCH, and the most a soak step sends.
+constexpr int64_t default_soak_batch = 1000;
+constexpr int64_t max_soak_messages = 1000000000;
 
 // Parses a whole script. On failure returns false with "line N: reason" in
 // error. Relative flood files are read from base_dir (the working directory when empty).
