@@ -6,8 +6,10 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/popup_manager.h"
 #include "automap/automap_display.h"
 #include "display/channel_window.h"
+#include "panels/hint_buttons.h"
 #include "panels/status_display.h"
 #include "core/debug_log.h"
 
@@ -71,8 +73,10 @@ void kest_mw_command_host::process_tagged_data(const char* tag, const char*) {
 
 void kest_mw_command_host::system_shutdown() { mw_.system_shutdown_handler(); }
 
-// Popup windows are not part of the client yet: this key does nothing.
-void kest_mw_command_host::toggle_popup(int32_t) {}
+// Control and a digit: only while logged in.
+void kest_mw_command_host::toggle_popup(int32_t number) {
+    if (mw_.login_state == 2 && mw_.popup_manager) mw_.popup_manager->toggle_number(number);
+}
 
 void kest_mw_command_host::step_automap_size(int32_t delta) {
     mw_.step_map_size(delta);
@@ -101,8 +105,11 @@ void kest_mw_command_host::flash(kest_flash_target target) {
     case kest_flash_target::vital_bars:
         if (mw_.status_display) mw_.status_display->start_flash();
         break;
-    default:
-        // The buttons flash once they exist; being shown is all they get now.
+    case kest_flash_target::hint_buttons:
+        if (mw_.hint_buttons) mw_.hint_buttons->start_flash();
+        break;
+    case kest_flash_target::popup_buttons:
+        if (mw_.popup_manager) mw_.popup_manager->flash_buttons();
         break;
     }
 }

@@ -26,6 +26,11 @@
 #include "automap/automap_frame.h"
 #include "display/channel_window.h"
 #include "panels/group_display.h"
+#include "panels/command_button.h"
+#include "panels/direction_buttons.h"
+#include "panels/fkey_buttons.h"
+#include "panels/hint_buttons.h"
+#include "app/popup_manager.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
 #include "display/transliterate.h"
@@ -82,8 +87,10 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     create_automap();
     create_status_panels();
 
+    create_button_bars();
     menu_bar_ = kest_mw_build_menu_bar(*this);
     SetMenuBar(menu_bar_);
+    create_popup_manager();
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) {
         dialogs_ = std::make_unique<kest_confirm_dialogs>(this, input->dispatcher());
     }
@@ -138,6 +145,7 @@ kest_mw::~kest_mw() {
     save_timer_.Stop();
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(nullptr);
     session_.reset();
+    destroy_button_bars();
     audio_.reset();
     ZConfig::instance().attach_view(nullptr);
     set_main_notice_queue(nullptr);
@@ -201,8 +209,10 @@ void kest_mw::run_shutdown_step() {
 
 void kest_mw::on_save_timer(wxTimerEvent&) { save_character_state(); }
 
-// Popup positions join the configuration here once popup windows exist.
-void kest_mw::save_character_state() { ZConfig::instance().save_character_config_file(); }
+void kest_mw::save_character_state() {
+    if (popup_manager) popup_manager->save_all_geometry();
+    ZConfig::instance().save_character_config_file();
+}
 
 void kest_mw::system_shutdown_handler() {
     if (debug_level >= 2) debug_printf("kest_mw system_shutdown_handler.\n");
@@ -293,6 +303,7 @@ kest_mw_layout_input kest_mw::layout_input() const {
     in.exp_display = config.get_exp_display() != 0;
     in.channel_window_enable = config.get_channel_window_enable() != 0;
     in.channel_window_height = config.get_channel_window_height();
+    button_bar_sizes(in);
     // Sizes of panels that do not exist yet stay 0; their places are still kept.
     return in;
 }
@@ -305,6 +316,7 @@ void kest_mw::layout() {
 
 void kest_mw::apply_layout(const kest_mw_layout_result& result) {
     place_status_panels(result);
+    place_button_bars(result);
     const kest_mw_placement& main = result.main_display;
     main_display->set_position_and_size(main.x, main.y, main.width, main.height);
     main_display->scroll_to_end();
@@ -463,6 +475,11 @@ bool kest_mw::has_component(kest_mw_needs needs) const {
     case kest_mw_needs::channel_window: return channel_window != nullptr;
     case kest_mw_needs::button_themes:
     case kest_mw_needs::theme_painter: return true;
+    // The popup manager fills the menu, so it comes right after the menu bar.
+    case kest_mw_needs::popup_buttons: return button_host_ != nullptr;
+    case kest_mw_needs::fkey_buttons: return fkey_manager != nullptr;
+    case kest_mw_needs::direction_buttons: return direction_buttons != nullptr;
+    case kest_mw_needs::hint_buttons: return hint_buttons != nullptr;
     default: return false;  // the rest are not part of this build yet
     }
 }

@@ -3,8 +3,8 @@
 // the main loop from its 20 ms timer, shows short notices in the main text
 // display and coordinates the shutdown.
 //
-// Panels that do not exist yet in this build (popups, buttons) keep their places
-// in the layout arithmetic, and the menu items that drive them stay disabled.
+// Every panel has its place in the layout arithmetic; menu items whose
+// component is missing stay disabled.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,11 @@ class kest_main_ansi_display;
 class kest_mw_session;
 class kest_status_bar;
 class kest_status_display;
+class kest_button_host;
+class kest_direction_buttons;
+class kest_hint_buttons;
+class kest_fkey_manager;
+class kest_popup_manager;
 
 class kest_mw : public kest_frame, public zconfig_view, public kest_notice_output {
 public:
@@ -124,6 +129,12 @@ public:
     // ("main status bar"); both created hidden and shown for a logged-in player.
     kest_status_display* status_display = nullptr;
     kest_status_bar* status_bar = nullptr;
+    // The button bars and the popups (main_window_buttons.cpp); the groups are
+    // plain objects placing buttons that are children of this window.
+    std::unique_ptr<kest_direction_buttons> direction_buttons;
+    std::unique_ptr<kest_hint_buttons> hint_buttons;
+    std::unique_ptr<kest_fkey_manager> fkey_manager;
+    std::unique_ptr<kest_popup_manager> popup_manager;
     // The tabbed channel window ("(all)" and one tab per channel), shown for a
     // logged-in player when enabled; and the group display, created hidden.
     std::unique_ptr<kest_channel_window> channel_window;
@@ -189,6 +200,11 @@ private:
     void place_automap(const kest_mw_placement& left_column);
     void create_status_panels();
     void place_status_panels(const kest_mw_layout_result& result);
+    void create_button_bars();
+    void create_popup_manager();
+    void destroy_button_bars();
+    void button_bar_sizes(kest_mw_layout_input& in) const;
+    void place_button_bars(const kest_mw_layout_result& result);
     // The channel window and the group display (main_window_channels.cpp).
     void create_channel_window_and_group();
     // Re-parents the group display for the layout: the main display's corner or the main window.
@@ -214,6 +230,7 @@ private:
     std::unique_ptr<kest_mw_audio> audio_;
     std::unique_ptr<kest_mw_session> session_;
     std::unique_ptr<kest_confirm_dialogs> dialogs_;
+    std::unique_ptr<kest_button_host> button_host_;
 };
 
 // The one main window, or null before it is built and after it is destroyed.

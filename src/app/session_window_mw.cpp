@@ -7,6 +7,7 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/popup_manager.h"
 #include "automap/automap_display.h"
 #include "automap/terrain_colors.h"
 #include "display/channel_window.h"
@@ -63,12 +64,19 @@ void kest_mw_session::repaint_new_text() {
     if (mw_.channel_window) mw_.channel_window->repaint_new_text();
 }
 
-// No popup windows exist in the client yet, so no name matches; the popup
-// manager answers here once it does.
-bool kest_mw_session::select_popup_output(const char*, bool) {
-    output_ = nullptr;
-    mw_.output_display = mw_.main_display;
-    return false;
+bool kest_mw_session::select_popup_output(const char* name, bool divert) {
+    kest_ansi_display* popup = mw_.popup_manager ? mw_.popup_manager->find_popup_display(name) : nullptr;
+    if (!popup) {
+        output_ = nullptr;
+        mw_.output_display = mw_.main_display;
+        return false;
+    }
+    output_ = popup;
+    if (divert) {
+        popup->suspend_updates();
+        popup->clear_ansi_text();
+    }
+    return true;
 }
 
 void kest_mw_session::end_popup_output(bool undivert) {

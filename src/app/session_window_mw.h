@@ -84,6 +84,21 @@ public:
     void clear_enemy() override;
     void set_status_icons(int32_t icon_1, int32_t icon_2, int32_t icon_3, int32_t icon_4, int32_t icon_5) override;
 
+    // kest_session_panels: the button bars and popup windows (session_window_mw_buttons.cpp).
+    void reset_hint_buttons() override;
+    void show_disconnected_hints() override;
+    void clear_hints() override;
+    void setup_hint_button(int32_t number, const std::string& label, const std::string& action,
+                           const std::string& tooltip) override;
+    void enable_fkey_buttons(bool on) override;
+    void setup_fkey_button(int32_t number, const std::string& label, const std::string& action,
+                           const std::string& tooltip) override;
+    void enable_direction_buttons(bool on) override;
+    void set_exits(int32_t mask) override;
+    void create_popup_window(const std::string& name, const std::string& display_name, int32_t width, int32_t height,
+                             const std::string& command, const std::string& options) override;
+    void destroy_all_popups() override;
+
     // kest_session_panels: the channel window and the group display (session_window_mw_channels.cpp).
     void channel_send(const std::string& channel, const std::string& message) override;
     void clear_group_display() override;

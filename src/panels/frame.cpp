@@ -1,7 +1,8 @@
 #include "panels/frame.h"
 
-kest_frame::kest_frame(const wxString& title, const wxPoint& position, const wxSize& size, long style)
-    : wxFrame(nullptr, wxID_ANY, title, position, size, style, "kest frame " + title) {
+kest_frame::kest_frame(const wxString& title, const wxPoint& position, const wxSize& size, long style,
+                       wxWindow* parent)
+    : wxFrame(parent, wxID_ANY, title, position, size, style, "kest frame " + title) {
     Bind(wxEVT_SIZE, &kest_frame::on_size_event, this);
 }
 

@@ -7,8 +7,9 @@
 
 class kest_frame : public wxFrame {
 public:
+    // parent: the frame floats on it (popup windows); null for the main window.
     kest_frame(const wxString& title, const wxPoint& position, const wxSize& size,
-               long style = wxDEFAULT_FRAME_STYLE);
+               long style = wxDEFAULT_FRAME_STYLE, wxWindow* parent = nullptr);
     virtual void notify_of_resize() = 0;
 
 private:

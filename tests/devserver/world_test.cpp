@@ -107,7 +107,11 @@ TEST_F(world_test, new_character_login_hides_the_password_and_sets_up_every_pane
     std::string all = out.text_to(id);
     EXPECT_NE(all.find(";smap;@"), std::string::npos);
     EXPECT_NE(all.find(";sgroup;100 100 50 50 80 80 Bob\n;egroup;"), std::string::npos);
-    EXPECT_EQ(out.to(id, "popup_window_create")[0].text("command"), "who");
+    auto popups = out.to(id, "popup_window_create");
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[0].text("command"), "who");
+    EXPECT_EQ(popups[1].text("name"), "inventory");
+    EXPECT_EQ(popups[1].text("command"), "inventory");
 }
 
 TEST_F(world_test, returning_character_needs_the_right_password) {
@@ -344,6 +348,16 @@ TEST_F(world_test, who_fills_the_popup_and_function_keys_run_bindings) {
     ASSERT_NE(divert, std::string::npos);
     ASSERT_NE(undivert, std::string::npos);
     EXPECT_NE(t.substr(divert, undivert - divert).find("Bob, level 1, Town Square"), std::string::npos);
+
+    // The inventory popup is the second one; its open command fills it the same way.
+    out.clear();
+    w.line(id, "inventory", now);
+    t = out.text_to(id);
+    divert = t.find(";sdivert;inventory;edivert;");
+    undivert = t.find(";tundivert;");
+    ASSERT_NE(divert, std::string::npos);
+    ASSERT_NE(undivert, std::string::npos);
+    EXPECT_NE(t.substr(divert, undivert - divert).find("a wooden sword"), std::string::npos);
 
     out.clear();
     w.line(id, "f01", now);  // bound to look

@@ -343,9 +343,7 @@ void world::enter_world(player& p, bool new_character) {
     }
     send_fkeys(p);
 
-    devserver_message popup("popup_window_create");
-    popup.set("name", "who").set("display_name", "Who is online").set("width", 40).set("height", 12).set("command", "who");
-    send(p, popup);
+    send_popups(p);
 
     devserver_message music("music");
     music.set("channel_name", "ambient")

@@ -127,6 +127,9 @@ private:
     void send_map(const player& p, const direction* moved);
     void send_room_hints(const player& p);
     void send_fkeys(const player& p);
+    // The popup windows of the world ("who", "inventory"), world_popups.cpp.
+    void send_popups(const player& p);
+    void show_inventory(const player& p);
     void send_music(player& p);
     void refresh_maps_in(int32_t room, const player* except);
 

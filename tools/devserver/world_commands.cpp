@@ -130,6 +130,8 @@ struct world_command_handlers {
         w.text(p, tagged("divert", "who") + list + simple_tag("undivert") + "(The list is in the Who window.)\n");
     }
 
+    static void inventory(world& w, player& p, std::string_view, int64_t) { w.show_inventory(p); }
+
     static void score(world& w, player& p, std::string_view, int64_t) {
         const world::character& c = *p.ch;
         w.text(p, c.name + ", level " + std::to_string(c.level) + ", " + std::to_string(c.xp) + " experience (" +
@@ -316,6 +318,7 @@ const world_command_handlers::command_entry world_command_handlers::commands[] =
     {"group", H::group, "group           travel with Mira, Tobin and Pip (again: part ways)"},
     {"who", H::who, "who             who is playing (in the Who window)"},
     {"score", H::score, "score           level, experience and vitals"},
+    {"inventory i", H::inventory, "inventory       what you carry (in the Inventory window)"},
     {"kill attack hit", H::kill, "kill dummy      attack the training dummy"},
     {"flee", H::flee, "flee            stop fighting"},
     {"wield", H::wield, "wield / remove  take up or put away the wooden sword"},
