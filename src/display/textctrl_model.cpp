@@ -7,14 +7,11 @@
 
 namespace {
 std::atomic<bool> url_detection{true};
-std::atomic<int64_t> line_limit{kest_default_scrollback_lines};
 const kest_textctrl_border_style default_border_style;
 }  // namespace
 
 void kest_textctrl_set_url_detection(bool on) { url_detection = on; }
 bool kest_textctrl_url_detection() { return url_detection; }
-void kest_textctrl_set_line_limit(int64_t lines) { line_limit = std::max<int64_t>(lines, 1); }
-int64_t kest_textctrl_line_limit() { return line_limit; }
 
 kest_textctrl_model::kest_textctrl_model() {
     start_line(0, false);
