@@ -249,7 +249,9 @@ TEST_F(RpcSocket, FloodIsTakenInRoundsWithinTheIntakeBudgetAndAStalledPeerLosesN
                 if (count <= 0) return;
                 sent += static_cast<size_t>(count);
             }
-            while (!start_reading) usleep(1000);
+            // Bounded, so a failed check that never sets the flag ends the test
+            // instead of hanging it in the server's join.
+            for (int waited = 0; !start_reading && waited < 60000; ++waited) usleep(1000);
             char buffer[65536];
             int count;
             while ((count = SSL_read(tls, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(count));
