@@ -15,6 +15,7 @@
 # a flood of N megabytes is N x 1,048,576 bytes. Memory is VmRSS in MB of 2^20.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench_helpers.sh
 root=$PWD
 megabytes=${1:-20}
 runs=${2:-3}
@@ -47,16 +48,6 @@ python3 bench/make_flood.py --bytes "$bytes" --seed 24 --end-marker "$end_marker
 flood_bytes=$(stat -c %s "$work/flood.txt")
 echo "Flood: $flood_bytes bytes, $(wc -l < "$work/flood.txt") lines, md5 $(md5sum < "$work/flood.txt" | cut -c1-32)"
 
-rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-# Waits up to $2 seconds for the extended regular expression $1 in file $3.
-wait_for_line() {
-  local deadline=$((SECONDS + $2))
-  until grep -Eq "$1" "$3" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mb_per_s() { awk -v b="$flood_bytes" -v ms="$1" 'BEGIN { printf "%.1f", b / 1e6 / (ms / 1000) }'; }
 
 # The client: connected and idle for a few seconds, then the flood; the

@@ -14,6 +14,7 @@
 # Needs a built tree (./test.sh or scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench_helpers.sh
 root=$PWD
 runs=${1:-3}
 idle_s=${2:-20}
@@ -37,19 +38,10 @@ cleanup() {
 trap cleanup EXIT
 
 now_ms() { date +%s%3N; }
-# Waits up to $2 seconds for the extended regular expression $1 in file $3.
-wait_for_line() {
-  local deadline=$((SECONDS + $2))
-  until grep -Eq "$1" "$3" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.02
-  done
-}
 # The time stamp (ms) of the first line of file $2 matching $1.
 stamp_of() { grep -E "$1" "$2" | head -1 | cut -d' ' -f1; }
 # User plus system time of a process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ticks_per_s=$(getconf CLK_TCK)
 
 # Connected and quiet for as long as the measurement needs.

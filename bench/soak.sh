@@ -14,6 +14,7 @@
 # of 2^20. About 6.5 text lines reach the main display per 10 messages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench_helpers.sh
 root=$PWD
 messages=${1:-1000000}
 limit=${2:-500000}
@@ -37,13 +38,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for_line() {
-  local deadline=$((SECONDS + $2))
-  until grep -Eq "$1" "$3" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
 
 # A character configuration with the line limit, made current for the start.
 config="$work/cfg/Ormhold"
@@ -84,7 +78,6 @@ client_pid=$!
 pids+=("$client_pid")
 wait_for_line "authenticated" 60 "$work/server.log" || { echo "client did not connect" >&2; cat "$work/server.log" >&2; exit 1; }
 
-rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$client_pid/status"; }
 threads() { awk '/^Threads:/ { print $2 }' "/proc/$client_pid/status"; }
 fds() { ls "/proc/$client_pid/fd" | wc -l; }
 sent() {
@@ -100,7 +93,7 @@ samples="$work/samples"
 : > "$samples"
 sample() {
   local line
-  line=$(printf '%8d %10d %10s %6d %8d' $((SECONDS - start)) "$(sent)" "$(rss_mb)" "$(fds)" "$(threads)")
+  line=$(printf '%8d %10d %10s %6d %8d' $((SECONDS - start)) "$(sent)" "$(rss_mb "$client_pid")" "$(fds)" "$(threads)")
   echo "$line"
   echo "$line" >> "$samples"
 }
