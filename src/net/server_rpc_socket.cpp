@@ -106,14 +106,14 @@ void kest_server_rpc_socket::read_data() {
     // until the socket has nothing more or this round's share is used up.
     uint8_t buffer[65536];
     int32_t total = 0;
-    while (total < max_read_per_round && !close_requested()) {
+    while (total < read_round_limit_ && !close_requested()) {
         // A channel that takes nothing more has failed; write_fd() closes the
         // connection with the channel's own reason in this same iteration.
         int32_t space = channel_->receive_space();
         if (space <= 0) return;
         int32_t size = static_cast<int32_t>(sizeof buffer);
         if (size > space) size = space;
-        if (size > max_read_per_round - total) size = max_read_per_round - total;
+        if (size > read_round_limit_ - total) size = read_round_limit_ - total;
         // A close found behind bytes already read in this pass waits until the
         // channel has processed them, so the peer's last messages arrive.
         hold_read_failures(total > 0);

@@ -56,6 +56,10 @@ public:
 
     kest_socket_channel* channel() const { return channel_; }
 
+    // Tests lower the round size so a few rounds fit in what a default kernel
+    // buffers on loopback; the client always reads max_read_per_round.
+    void set_read_round_limit(int32_t bytes) { read_round_limit_ = bytes > 0 ? bytes : max_read_per_round; }
+
 private:
     int32_t channel_status(const char* reason) override { return status_handler(reason); }
     void channel_keepalive_status(bool failed, int32_t observed, int32_t observed_average, int32_t peer,
@@ -71,4 +75,5 @@ private:
     bool channel_up_ = false;
     char* stored_failure_reason_ = nullptr;  // the first failure reason, owned
     status_callback callback_;
+    int32_t read_round_limit_ = max_read_per_round;
 };

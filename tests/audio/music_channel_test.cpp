@@ -299,7 +299,8 @@ TEST_F(music_fixture, NoDecoderThreadOutlivesItsChannel) {
     EXPECT_EQ(decoder_threads(), 1);
     pack->delete_all_music_channels();
     m.mixer.release_all_objects();
-    // The last release joined the thread: it is gone at once, not some time later.
-    EXPECT_EQ(decoder_threads(), 0);
+    // The last release joined the thread. The kernel may list a joined thread
+    // for a moment longer, so its entry is waited for.
+    EXPECT_TRUE(wait_until([] { return decoder_threads() == 0; }));
     EXPECT_EQ(pack->music_channel_count(), 0);
 }

@@ -264,19 +264,25 @@ TEST_F(RpcSocket, FloodIsTakenInRoundsWithinTheIntakeBudgetAndAStalledPeerLosesN
     setsockopt(socket->network_socket().handle(), SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     ASSERT_TRUE(run_until([&] { return record_->has_event("success"); }));
 
-    // Let well over 256 KB of the peer's megabyte pile up. An iteration reads
-    // it in rounds of many TLS records but at most 256 KB, each processed
-    // before the next read, until nothing is ready or its intake budget is spent.
+    // Let several rounds pile up. How much a kernel holds for a reader that
+    // does not read depends on its settings (a default one holds a few hundred
+    // KB here), so the rounds are made small enough for any of them. An
+    // iteration reads in rounds of many TLS records, each processed before the
+    // next read, until nothing is ready or its intake budget is spent.
+    constexpr int32_t round = 65536;
+    socket->set_read_round_limit(round);
     int buffered = 0;
-    for (int i = 0; i < 500 && buffered < 400000; ++i) {
+    int previous_buffered = -1;
+    for (int i = 0; i < 3000 && !(buffered >= 3 * round && buffered == previous_buffered); ++i) {
+        previous_buffered = buffered;
         usleep(10 * 1000);
         ioctl(socket->network_socket().handle(), FIONREAD, &buffered);
     }
-    ASSERT_GE(buffered, 400000);
+    ASSERT_GE(buffered, 3 * round);
     // No budget: the first round only.
     size_t before = record_->received.size();
     kest_main_loop_iteration(kest_time_us(), kest_socket_world_steps(), 0);
-    EXPECT_EQ(record_->received.size() - before, 262144u);
+    EXPECT_EQ(record_->received.size() - before, static_cast<size_t>(round));
     // A budget this machine cannot spend: everything that was ready.
     ioctl(socket->network_socket().handle(), FIONREAD, &buffered);
     before = record_->received.size();
@@ -287,7 +293,7 @@ TEST_F(RpcSocket, FloodIsTakenInRoundsWithinTheIntakeBudgetAndAStalledPeerLosesN
     EXPECT_GE(record_->processed_sizes.size(), 2u);
     size_t previous = before;
     for (size_t size : record_->processed_sizes) {
-        EXPECT_LE(size - previous, 262144u);
+        EXPECT_LE(size - previous, static_cast<size_t>(round));
         previous = size;
     }
     EXPECT_EQ(previous, record_->received.size()) << "the last round's bytes were processed in the same iteration";
