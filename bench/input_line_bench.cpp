@@ -1,6 +1,6 @@
 // Typing into the command input line: what one key press costs with 100,
-// 1,000 and 5,000 characters already on the line. Keys go through the X
-// server (XTest) into the real toolkit control and the editor's model, and a
+// 1,000, 5,000 and 7,000 characters already on the line. Keys go through the
+// X server (XTest) into the real input field and the editor's model, and a
 // key counts as done once its character is in the line and the toolkit has
 // handled what it queued (layout and repaint). Run under a display
 // (xvfb-run -a build/bench/input_line_bench).

@@ -1,26 +1,37 @@
-// The command editor window: a borderless multi-line rich text control that
-// normally holds one line, reports Enter as a key and keeps its selection
-// shown without focus; white text on black in the shared text font.
+// The command editor window: a borderless field drawn by the client that
+// normally holds one line and wraps a long one into rows, reports Enter as a
+// key and keeps its selection shown without focus; white text on black in the
+// shared text font.
 //
-// Every key, wheel turn and paste is handed to the window-free model
-// (command_line_model.h), which decides; this class only translates toolkit
-// events and copies text, caret and selection between the control and the
-// model. In password mode the control holds only the mask, and mouse
+// The field is drawn here rather than by the toolkit's text control because
+// that control lays out its whole paragraph again for every key, so typing
+// into a long line got slower with every character. Here the text with its
+// caret and selection (input_line_text.h) and the rows (input_line_rows.h) are
+// plain classes, and a key lays out and draws only the rows it touches.
+//
+// Every key, wheel turn and paste is first handed to the window-free model
+// (command_line_model.h), which decides; what it leaves is ordinary field
+// editing. In password mode the field holds only the mask, and mouse
 // selection, copying and the context menu are switched off.
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
-#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/window.h>
 
 #include "app/command_line_model.h"
+#include "app/input_line_rows.h"
+#include "app/input_line_text.h"
 #include "app/zclient_command_line_model.h"
 
 class kest_command_host;
 
-class kest_command_line_input : public wxTextCtrl {
+class kest_command_line_input : public wxWindow {
 public:
     kest_command_line_input(wxWindow* parent, const wxString& name, std::unique_ptr<kest_command_line_model> model);
+    ~kest_command_line_input() override;
 
     kest_command_line_model& model() { return *model_; }
 
@@ -34,6 +45,22 @@ public:
     // Inserts the clipboard's text at the caret (or over the selection).
     void manual_clipboard_paste();
 
+    // The text field's operations, named as the toolkit's text control names them.
+    wxString GetValue() const;
+    void ChangeValue(const wxString& text);  // caret at the end; no event
+    long GetInsertionPoint() const { return static_cast<long>(line_.caret()); }
+    void SetInsertionPoint(long position);
+    void SetInsertionPointEnd() { SetInsertionPoint(GetLastPosition()); }
+    long GetLastPosition() const { return static_cast<long>(line_.size()); }
+    void GetSelection(long* from, long* to) const;
+    void SetSelection(long from, long to);
+    bool SetFont(const wxFont& font) override;
+    bool AcceptsFocus() const override { return true; }
+
+    // The first row shown (the field scrolls to keep the caret in view).
+    int32_t first_shown_row() const { return first_row_; }
+    int32_t shown_rows() const;
+
     // The toolkit's key code as the model's key (command_keys.h).
     static kest_key_event translate_key(const wxKeyEvent& event, bool keypad_walking);
 
@@ -45,12 +72,42 @@ private:
     void on_key_up(wxKeyEvent& event);
     void on_char(wxKeyEvent& event);
     void on_wheel(wxMouseEvent& event);
-    void on_paste(wxClipboardTextEvent& event);
-    void on_copy_or_cut(wxClipboardTextEvent& event);
-    void on_mouse_in_password_mode(wxMouseEvent& event);
+    void on_mouse(wxMouseEvent& event);
     void on_context_menu(wxContextMenuEvent& event);
+    void on_paint(wxPaintEvent& event);
+    void on_size(wxSizeEvent& event);
+    void on_focus(wxFocusEvent& event);
+    void on_blink(wxTimerEvent& event);
+
+    // Field editing for a key the model left alone; false when it is not one.
+    bool edit_key(const wxKeyEvent& event);
+    // After every edit: the rows from `changed` on are laid out again, the
+    // caret is scrolled into view and the field repaints.
+    void edited(size_t changed);
+    void caret_moved();
+    void copy_selection();
+    void cut_selection();
+    void paste_primary_selection(size_t at);
+    void offer_primary_selection();
+
+    int32_t char_width(wchar_t c);
+    int32_t row_height() const { return row_height_; }
+    // The character position under a point of the window.
+    size_t position_at(const wxPoint& point);
+    int32_t x_of(size_t position, int32_t row);
+    void scroll_caret_into_view();
+    void restart_blink();
 
     std::unique_ptr<kest_command_line_model> model_;
+    kest_input_line_text line_;
+    kest_input_line_rows rows_;
+    std::unordered_map<wchar_t, int32_t> char_widths_;
+    int32_t row_height_ = 1;
+    int32_t first_row_ = 0;
+    bool selecting_with_mouse_ = false;
+    wxTimer blink_;
+    bool caret_shown_ = true;
+    int32_t blinks_left_ = 0;
 };
 
 // The client's editor: its model sends lines through the command dispatcher

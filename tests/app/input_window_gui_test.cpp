@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -193,4 +195,41 @@ TEST_F(input_window_gui, input_window_flash_alternates_the_frame_then_restores_i
     kest_gui_timers().tick(200);
     EXPECT_EQ(input->flash_state(), 0);
     EXPECT_EQ(corner(), normal);
+}
+
+TEST_F(input_window_gui, a_long_line_wraps_into_view_and_the_mouse_selects_a_word_for_both_selections) {
+    kest_command_line_input* editor = input->editor();
+    std::string line;
+    for (int i = 0; i < 3000; ++i) line += (i % 8 == 7) ? ' ' : 'a';
+    editor->ChangeValue(line);
+    wx_test_pump(100);
+    EXPECT_GT(editor->first_shown_row(), 0) << "the caret at the end of the line is in view";
+    run_while_pumping("xdotool key Home");
+    EXPECT_EQ(editor->GetInsertionPoint(), 0);
+    EXPECT_EQ(editor->first_shown_row(), 0);
+
+    editor->ChangeValue("");
+    run_while_pumping("xdotool type --delay 20 'cast fire ball'");
+    int before_word = 0, word = 0, row_height = 0;
+    editor->GetTextExtent("cast ", &before_word, &row_height);
+    editor->GetTextExtent("fi", &word, nullptr);
+    wxPoint at = editor->GetScreenPosition() + wxPoint(1 + before_word + word, row_height / 2);
+    run_while_pumping("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                      " click --repeat 2 --delay 80 1");
+    long from = 0, to = 0;
+    editor->GetSelection(&from, &to);
+    EXPECT_EQ(from, 5);
+    EXPECT_EQ(to, 9);
+
+    // The display server asks this process for its selections, so they are read while it keeps pumping.
+    std::string out = testing::TempDir() + "input_window_selection.txt";
+    auto read_selection = [&](const char* which) {
+        run_while_pumping(std::string("xclip -o -selection ") + which + " > " + out + " 2>/dev/null");
+        std::ifstream in(out);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read_selection("primary"), "fire");
+    run_while_pumping("xdotool key ctrl+x");
+    EXPECT_EQ(editor_text(), "cast  ball");
+    EXPECT_EQ(read_selection("clipboard"), "fire");
 }
