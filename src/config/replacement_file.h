@@ -7,7 +7,9 @@
 //   ...write to out.file()...
 //   if (!out.commit(writes_ok)) ...;  // nothing replaced; the old file stays
 //
-// Destroying it without a successful commit deletes the temporary file.
+// Destroying it without a successful commit deletes the temporary file. A
+// process killed mid-save cannot, so a successful commit also removes the
+// target's temporary files that are more than ten minutes old.
 #pragma once
 
 #include <cstdio>
