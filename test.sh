@@ -18,7 +18,9 @@ xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 (cd "$build_dir" && "${xvfb[@]}" ctest --output-on-failure -j "$(nproc)" --timeout 600)
 
 asan_dir=${build_dir}-asan
-ORMHOLD_BUILD_DIR=$asan_dir ORMHOLD_CMAKE_ARGS="${ORMHOLD_CMAKE_ARGS:-} -DORMHOLD_SANITIZE=ON" scripts/build.sh
+# The benchmarks are not run here, so the sanitizer build leaves them out.
+ORMHOLD_BUILD_DIR=$asan_dir ORMHOLD_CMAKE_ARGS="${ORMHOLD_CMAKE_ARGS:-} -DORMHOLD_SANITIZE=ON -DORMHOLD_BUILD_BENCH=OFF" \
+  scripts/build.sh
 # Window tests run without leak detection: the toolkit keeps allocations
 # for the life of the process that the leak checker would report.
 (cd "$asan_dir" &&
