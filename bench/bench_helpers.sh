@@ -12,3 +12,38 @@ wait_for_line() {
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Resident memory of process $1 in MB of 2^20.
 rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+
+# Sets $build_dir, $client and $server to the built client and development
+# server; exits with a message when they, or the further programs given
+# (paths below the build directory), are not built.
+find_built_programs() {
+  build_dir=${ORMHOLD_BUILD_DIR:-build}
+  client="$PWD/$build_dir/src/app/ormhold"
+  server="$PWD/$build_dir/tools/devserver/ormhold-devserver"
+  local program
+  for program in "$client" "$server" "${@/#/$PWD/$build_dir/}"; do
+    [ -x "$program" ] || { echo "missing $program: build first (./test.sh or scripts/build.sh)" >&2; exit 1; }
+  done
+}
+
+# Without a display, runs the script again under a virtual one:
+#   run_under_display "$0" "$@"
+run_under_display() {
+  [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
+
+# Makes the scratch directory $work (/tmp/ormhold-NAME.XXXXXX) and removes it
+# at exit, after killing every process whose id the script added to $pids
+# and running the script's own `extra_cleanup`, if it defines one.
+make_scratch_dir() {
+  work=$(mktemp -d "/tmp/ormhold-$1.XXXXXX")
+  pids=()
+  trap scratch_cleanup EXIT
+}
+scratch_cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  if declare -F extra_cleanup > /dev/null; then extra_cleanup; fi
+  wait "${pids[@]}" 2>/dev/null || true
+  rm -rf "$work"
+}

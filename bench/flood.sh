@@ -19,27 +19,14 @@ source bench/bench_helpers.sh
 root=$PWD
 megabytes=${1:-20}
 runs=${2:-3}
-build_dir=${ORMHOLD_BUILD_DIR:-build}
-client="$root/$build_dir/src/app/ormhold"
-server="$root/$build_dir/tools/devserver/ormhold-devserver"
+find_built_programs bench/echo_probe
 probe="$root/$build_dir/bench/echo_probe"
-for binary in "$client" "$server" "$probe"; do
-  [ -x "$binary" ] || { echo "missing $binary: build first (./test.sh or scripts/build.sh)" >&2; exit 1; }
-done
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+run_under_display "$0" "$@"
 
-work=$(mktemp -d /tmp/ormhold-flood.XXXXXX)
-pids=()
+make_scratch_dir flood
 tmux_socket="ormhold-flood-$$"
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+extra_cleanup() { tmux -L "$tmux_socket" kill-server 2>/dev/null || true; }
 
 end_marker="FLOOD-END-MARKER-0024"
 bytes=$((megabytes * 1048576))

@@ -18,24 +18,11 @@ source bench/bench_helpers.sh
 root=$PWD
 runs=${1:-3}
 idle_s=${2:-20}
-build_dir=${ORMHOLD_BUILD_DIR:-build}
-client="$root/$build_dir/src/app/ormhold"
-server="$root/$build_dir/tools/devserver/ormhold-devserver"
-for binary in "$client" "$server"; do
-  [ -x "$binary" ] || { echo "missing $binary: build first (./test.sh or scripts/build.sh)" >&2; exit 1; }
-done
+find_built_programs
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+run_under_display "$0" "$@"
 
-work=$(mktemp -d /tmp/ormhold-idle.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch_dir idle
 
 now_ms() { date +%s%3N; }
 # The time stamp (ms) of the first line of file $2 matching $1.

@@ -19,24 +19,11 @@ root=$PWD
 messages=${1:-1000000}
 limit=${2:-500000}
 interval=${3:-5}
-build_dir=${ORMHOLD_BUILD_DIR:-build}
-client="$root/$build_dir/src/app/ormhold"
-server="$root/$build_dir/tools/devserver/ormhold-devserver"
-for binary in "$client" "$server"; do
-  [ -x "$binary" ] || { echo "missing $binary: build first (./test.sh or scripts/build.sh)" >&2; exit 1; }
-done
+find_built_programs
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+run_under_display "$0" "$@"
 
-work=$(mktemp -d /tmp/ormhold-soak.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch_dir soak
 
 
 # A character configuration with the line limit, made current for the start.

@@ -17,25 +17,11 @@ source bench/bench_helpers.sh
 root=$PWD
 length=${1:-7000}
 delay_ms=${2:-30}
-build_dir=${ORMHOLD_BUILD_DIR:-build}
-client="$root/$build_dir/src/app/ormhold"
-server="$root/$build_dir/tools/devserver/ormhold-devserver"
-for binary in "$client" "$server"; do
-  [ -x "$binary" ] || { echo "missing $binary: build first (./test.sh or scripts/build.sh)" >&2; exit 1; }
-done
+find_built_programs
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+run_under_display "$0" "$@"
 
-work=$(mktemp -d /tmp/ormhold-typing.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch_dir typing
 
 now_ms() { date +%s%3N; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
