@@ -1,9 +1,8 @@
 #include "display/ansi_parser.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
+#include "core/append_run.h"
 #include "core/debug_log.h"
 
 namespace {
@@ -59,14 +58,7 @@ int32_t kest_ansi_parser::plain_run(const unsigned char* text, int32_t length, i
 }
 
 void kest_ansi_parser::append_run(const char* text, int32_t length) {
-    while (length > 0) {
-        int32_t n = std::min(length, collection_capacity - collected_length_);
-        memcpy(collected_ + collected_length_, text, static_cast<size_t>(n));
-        collected_length_ += n;
-        text += n;
-        length -= n;
-        if (collected_length_ >= collection_capacity) hand_over();
-    }
+    kest_append_run(collected_, collected_length_, collection_capacity, text, length, [this] { hand_over(); });
 }
 
 void kest_ansi_parser::text_byte(unsigned char c, int32_t last_printable) {

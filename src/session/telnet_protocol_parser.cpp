@@ -1,9 +1,9 @@
 #include "session/telnet_protocol_parser.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "core/append_run.h"
 #include "core/debug_log.h"
 
 namespace {
@@ -209,14 +209,7 @@ int32_t telnet_protocol_parser::plain_run(const uint8_t* bytes, int32_t length) 
 }
 
 void telnet_protocol_parser::append_run(const char* text, int32_t length) {
-    while (length > 0) {
-        int32_t n = std::min(length, max_run - run_length_);
-        memcpy(run_ + run_length_, text, static_cast<size_t>(n));
-        run_length_ += n;
-        text += n;
-        length -= n;
-        if (run_length_ >= max_run) flush();
-    }
+    kest_append_run(run_, run_length_, max_run, text, length, [this] { flush(); });
 }
 
 void telnet_protocol_parser::append_text(char c) {
