@@ -5,28 +5,10 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
-#include <zlib.h>
 
 #include "fuzz_support.h"
+#include "support/gzip_text.h"
 #include "updater/remote_file_list.h"
-
-namespace {
-
-std::string gzip(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quiet_verbose_log();
@@ -37,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     bool compress_here = input.ConsumeBool();
     std::string bytes = input.ConsumeRandomLengthString(size);
-    if (compress_here) bytes = gzip(bytes);
+    if (compress_here) bytes = gzip(bytes, 1);  // the fastest level: this runs for every input
     http_fetch_remote_manifest_data reader;
     FUZZ_CHECK(reader.begin());
     bool ok = true;
