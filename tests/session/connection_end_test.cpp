@@ -22,6 +22,7 @@
 #include "devserver/server_process.h"
 #include "net/net_test_support.h"
 #include "session/game_session.h"
+#include "session/game_session_fixture.h"
 #include "session/session_test_window.h"
 #include "support/log_capture.h"
 #include "support/text_helpers.h"
@@ -72,32 +73,8 @@ const char* const closed_text = "Connection to server closed.";
 const char* const lookup_text = "Unable to look up address for game server.";
 const char* const timed_out_text = "Network connection timed out.";
 
-class connection_end_test : public ::testing::Test {
+class connection_end_test : public game_session_fixture {
 public:
-    static void SetUpTestSuite() {
-        static scratch_dir home;
-        setenv("APPDATA", home.path.c_str(), 1);
-        kest_string_buffer reason;
-        ASSERT_TRUE(kest_client_cd_to_config_directory("Ormhold", reason)) << reason.text();
-        client_system_config().load_system_config_file("ormhold.cfg");
-        ASSERT_EQ(server_main_startup(0, nullptr), 1);
-    }
-    void SetUp() override {
-        pin_path = std::string(kest_client_config_directory()) + "/pins.txt";
-        unlink(pin_path.c_str());
-        session = std::make_unique<kest_game_session>(window, window, pin_path);
-    }
-    void TearDown() override {
-        session.reset();
-        pump_until([] { return kest_socket_world_count() == 0; }, 5000);
-        unsetenv("ORMHOLD_GAME_HOST");
-        unsetenv("ORMHOLD_GAME_PORT");
-    }
-
-    void point_at(int port, const char* host = "127.0.0.1") {
-        setenv("ORMHOLD_GAME_HOST", host, 1);
-        setenv("ORMHOLD_GAME_PORT", std::to_string(port).c_str(), 1);
-    }
     std::unique_ptr<server_process> scripted(const std::string& script) {
         std::string path = std::string(kest_client_config_directory()) + "/script_" + std::to_string(++scripts_) + ".txt";
         std::ofstream(path) << script;
@@ -105,7 +82,6 @@ public:
         point_at(server->port);
         return server;
     }
-    bool disconnected_shown() const { return window.called("show_disconnected_hints"); }
     bool logged_in() const { return window.history == "connected"; }
     bool in_state(int32_t state) const {
         return session->connection().has_socket() && session->connection().socket()->connection_state() == state;
@@ -129,9 +105,6 @@ public:
         EXPECT_TRUE(pump_until([] { return kest_socket_world_count() == 0; }, 15000));
     }
 
-    session_test_window window;
-    std::unique_ptr<kest_game_session> session;
-    std::string pin_path;
     int scripts_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "devserver/server_process.h"
 #include "net/net_test_support.h"
 #include "session/game_session.h"
+#include "session/game_session_fixture.h"
 #include "session/session_settings.h"
 #include "session/session_test_window.h"
 #include "support/log_capture.h"
@@ -40,34 +41,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 const char* const disconnected_tail =
     "\n\nConnection to server closed.\n\n\nTo log in again, type 'connect' or use the File / Connect menu option.\n\n";
 
-class game_session_test : public ::testing::Test {
+class game_session_test : public game_session_fixture {
 protected:
-    static void SetUpTestSuite() {
-        static scratch_dir home;
-        setenv("APPDATA", home.path.c_str(), 1);
-        kest_string_buffer reason;
-        ASSERT_TRUE(kest_client_cd_to_config_directory("Ormhold", reason)) << reason.text();
-        client_system_config().load_system_config_file("ormhold.cfg");
-        ASSERT_EQ(server_main_startup(0, nullptr), 1);
-    }
-
-    void SetUp() override {
-        pin_path = std::string(kest_client_config_directory()) + "/pins_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-        unlink(pin_path.c_str());
-        session = std::make_unique<kest_game_session>(window, window, pin_path);
-    }
-    void TearDown() override {
-        session.reset();
-        pump_until([] { return kest_socket_world_count() == 0; }, 3000);
-        unsetenv("ORMHOLD_GAME_HOST");
-        unsetenv("ORMHOLD_GAME_PORT");
-    }
-
-    void point_at(int port) {
-        setenv("ORMHOLD_GAME_HOST", "127.0.0.1", 1);
-        setenv("ORMHOLD_GAME_PORT", std::to_string(port).c_str(), 1);
-    }
     // A development server playing the script, recording what the client sends.
     std::unique_ptr<server_process> scripted_server(const std::string& script) {
         std::string path = std::string(kest_client_config_directory()) + "/script.txt";
@@ -81,11 +56,6 @@ protected:
     bool wait_display(const std::string& piece, int ms = 15000) {
         return pump_until([&] { return window.display.find(piece) != std::string::npos; }, ms);
     }
-    bool disconnected_shown() const { return window.called("show_disconnected_hints"); }
-
-    session_test_window window;
-    std::unique_ptr<kest_game_session> session;
-    std::string pin_path;
 };
 
 TEST_F(game_session_test, connects_sends_its_version_first_and_routes_every_service) {
