@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -91,6 +92,15 @@ public:
     pid_t pid = -1;
     int port = 0;
 };
+
+// The server's arguments to play `scenario`, which goes to <home>/scenario.txt.
+// The handshake may take long on a busy machine; the scenario is what a test
+// that plays one is about.
+inline std::vector<std::string> scenario_arguments(const std::filesystem::path& home, const std::string& scenario) {
+    std::string script = (home / "scenario.txt").string();
+    std::ofstream(script) << scenario;
+    return {"--script", script, "--handshake-timeout-ms", "20000"};
+}
 
 // Runs the client's main loop until done() or the time runs out.
 template <class F>

@@ -82,16 +82,12 @@ const char* character_file =
 
 TEST(channels_group_play, channel_tabs_and_the_group_display_in_the_real_client) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_channels_" + std::to_string(getpid()));
-    fs::remove_all(home);
+    fs::path home = fresh_test_home("channels");
     fs::create_directories(home / "client" / "cfg" / "Ormhold" / "char_configs");
     std::ofstream(home / "client" / "cfg" / "Ormhold" / "char_configs" / "Zed.cfg") << character_file;
-    std::string script = (home / "scenario.txt").string();
-    std::ofstream(script) << scenario;
-    server_process server({"--script", script, "--handshake-timeout-ms", "20000"});
+    server_process server(scenario_arguments(home, scenario));
     ASSERT_GT(server.port, 0) << server.log();
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}};
+    const auto environment = game_server_environment(server.port);
 
     screen_shot all_tab, chat_tab;
     {

@@ -89,16 +89,10 @@ const char* scenario =
 
 TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_status_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    std::string script = (home / "scenario.txt").string();
-    std::ofstream(script) << scenario;
-    // The handshake may take long on a busy machine; the scenario is what this test is about.
-    server_process server({"--script", script, "--handshake-timeout-ms", "20000"});
+    fs::path home = fresh_test_home("status");
+    server_process server(scenario_arguments(home, scenario));
     ASSERT_GT(server.port, 0) << server.log();
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}};
+    const auto environment = game_server_environment(server.port);
 
     screen_shot shot, hovered_on, hovered_off, themed, restarted;
     std::string window;

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/text_helpers.h"
 
 namespace client_test {
@@ -56,6 +58,20 @@ inline std::string find_window(const std::string& title_pattern, std::chrono::mi
         return !found.empty();
     }, limit);
     return found.substr(0, found.find('\n'));
+}
+
+// A fresh, empty directory for one test's files: ormhold_<name>_<pid> in the
+// test's temporary directory.
+inline fs::path fresh_test_home(const std::string& name) {
+    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_" + name + "_" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    return home;
+}
+
+// The environment that points the client at a game server on this machine.
+inline std::vector<std::pair<std::string, std::string>> game_server_environment(int port) {
+    return {{"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(port)}};
 }
 
 // The client in a fresh home: the configuration directory is <home>/cfg/Ormhold
