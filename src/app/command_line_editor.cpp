@@ -239,6 +239,11 @@ bool kest_command_line_input::edit_key(const wxKeyEvent& event) {
             edited(line_.erase_forward(control));
         }
         return true;
+    case WXK_RETURN: case WXK_NUMPAD_ENTER:
+        // Enter sends the line (the model takes it); with Control it breaks the line instead.
+        if (!control) return false;
+        edited(line_.insert(L"\n"));
+        return true;
     case WXK_INSERT: case WXK_NUMPAD_INSERT:
         if (control) copy_selection();
         if (shift) manual_clipboard_paste();
