@@ -35,6 +35,7 @@ run_under_display() {
 # Makes the scratch directory $work (/tmp/ormhold-NAME.XXXXXX) and removes it
 # at exit, after killing every process whose id the script added to $pids
 # and running the script's own `extra_cleanup`, if it defines one.
+# ORMHOLD_KEEP_SCRATCH=1 keeps the directory (logs, the client's output) to look at.
 make_scratch_dir() {
   work=$(mktemp -d "/tmp/ormhold-$1.XXXXXX")
   pids=()
@@ -45,5 +46,5 @@ scratch_cleanup() {
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   if declare -F extra_cleanup > /dev/null; then extra_cleanup; fi
   wait "${pids[@]}" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${ORMHOLD_KEEP_SCRATCH:-}" ] || rm -rf "$work"
 }

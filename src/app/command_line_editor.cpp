@@ -16,8 +16,6 @@ namespace {
 const wxColour mask_colour(96, 96, 96);
 const wxColour selection_colour(0, 84, 166);
 constexpr int32_t text_left = 1;           // pixels between the field's edge and its text
-constexpr int blink_interval_ms = 500;
-constexpr int32_t blinks_before_steady = 20;  // then the caret stays shown, so an idle client sleeps
 
 int32_t keypad_key(int code) {
     switch (code) {
@@ -86,8 +84,7 @@ kest_command_line_input::kest_command_line_input(wxWindow* parent, const wxStrin
                                                  std::unique_ptr<kest_command_line_model> model)
     : wxWindow(parent, wxID_ANY, wxPoint(2, 1), wxSize(16, 18), wxWANTS_CHARS | wxBORDER_NONE, name),
       model_(std::move(model)),
-      rows_(line_.text(), [this](wchar_t c) { return char_width(c); }),
-      blink_(this) {
+      rows_(line_.text(), [this](wchar_t c) { return char_width(c); }) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxBLACK);
     SetForegroundColour(*wxWHITE);
@@ -102,14 +99,11 @@ kest_command_line_input::kest_command_line_input(wxWindow* parent, const wxStrin
     Bind(wxEVT_SIZE, &kest_command_line_input::on_size, this);
     Bind(wxEVT_SET_FOCUS, &kest_command_line_input::on_focus, this);
     Bind(wxEVT_KILL_FOCUS, &kest_command_line_input::on_focus, this);
-    Bind(wxEVT_TIMER, &kest_command_line_input::on_blink, this);
     for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MOTION, wxEVT_MIDDLE_DOWN,
                              wxEVT_RIGHT_DOWN})
         Bind(type, &kest_command_line_input::on_mouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { selecting_with_mouse_ = false; });
 }
-
-kest_command_line_input::~kest_command_line_input() { blink_.Stop(); }
 
 // --- the text field's operations ---
 
@@ -187,7 +181,6 @@ void kest_command_line_input::edited(size_t changed) {
 
 void kest_command_line_input::caret_moved() {
     scroll_caret_into_view();
-    restart_blink();
     Refresh(false);
 }
 
@@ -245,6 +238,11 @@ bool kest_command_line_input::edit_key(const wxKeyEvent& event) {
         } else {
             edited(line_.erase_forward(control));
         }
+        return true;
+    case WXK_RETURN: case WXK_NUMPAD_ENTER:
+        // Enter sends the line (the model takes it); with Control it breaks the line instead.
+        if (!control) return false;
+        edited(line_.insert(L"\n"));
         return true;
     case WXK_INSERT: case WXK_NUMPAD_INSERT:
         if (control) copy_selection();
@@ -447,31 +445,12 @@ void kest_command_line_input::on_size(wxSizeEvent& event) {
     event.Skip();
 }
 
+// The caret is drawn while the field has the focus. It does not blink: a
+// steady caret never wakes an idle client and never changes the screen by itself.
 void kest_command_line_input::on_focus(wxFocusEvent& event) {
-    if (event.GetEventType() == wxEVT_KILL_FOCUS) {
-        blink_.Stop();
-        caret_shown_ = false;
-    } else {
-        restart_blink();
-    }
+    has_focus_ = event.GetEventType() == wxEVT_SET_FOCUS;
     Refresh(false);
     event.Skip();
-}
-
-void kest_command_line_input::restart_blink() {
-    caret_shown_ = true;
-    blinks_left_ = blinks_before_steady;
-    if (HasFocus()) {
-        if (!blink_.IsRunning()) blink_.Start(blink_interval_ms);
-    } else {
-        blink_.Stop();
-    }
-}
-
-void kest_command_line_input::on_blink(wxTimerEvent&) {
-    caret_shown_ = !caret_shown_;
-    if (--blinks_left_ <= 0 && caret_shown_) blink_.Stop();
-    Refresh(false);
 }
 
 int32_t kest_command_line_input::char_width(wchar_t c) {
@@ -491,11 +470,13 @@ void kest_command_line_input::on_paint(wxPaintEvent&) {
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
     dc.SetFont(GetFont());
-    dc.SetTextForeground(model_->hidden_input() ? mask_colour : *wxWHITE);
+    // The caret takes the text's colour, so a password's caret is as dim as its mask.
+    const wxColour text_colour = model_->hidden_input() ? mask_colour : *wxWHITE;
+    dc.SetTextForeground(text_colour);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int32_t width = GetClientSize().GetWidth();
     const int32_t last_shown = first_row_ + shown_rows();
-    const bool show_caret = HasFocus() && caret_shown_;
+    const bool show_caret = has_focus_;
     const int32_t caret_row = rows_.row_of(line_.caret());
     for (int32_t row = first_row_; row <= last_shown; ++row) {
         size_t start = rows_.row_start(row);
@@ -520,7 +501,7 @@ void kest_command_line_input::on_paint(wxPaintEvent&) {
         dc.DrawText(text, text_left, y);
         if (show_caret && row == caret_row) {
             dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(*wxWHITE_BRUSH);
+            dc.SetBrush(wxBrush(text_colour));
             dc.DrawRectangle(x_at(line_.caret()), y, 1, row_height_);
         }
         if (rows_.is_last_row(row)) break;

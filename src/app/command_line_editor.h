@@ -18,7 +18,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include <wx/timer.h>
 #include <wx/window.h>
 
 #include "app/command_line_model.h"
@@ -31,7 +30,6 @@ class kest_command_host;
 class kest_command_line_input : public wxWindow {
 public:
     kest_command_line_input(wxWindow* parent, const wxString& name, std::unique_ptr<kest_command_line_model> model);
-    ~kest_command_line_input() override;
 
     kest_command_line_model& model() { return *model_; }
 
@@ -77,7 +75,6 @@ private:
     void on_paint(wxPaintEvent& event);
     void on_size(wxSizeEvent& event);
     void on_focus(wxFocusEvent& event);
-    void on_blink(wxTimerEvent& event);
 
     // Field editing for a key the model left alone; false when it is not one.
     bool edit_key(const wxKeyEvent& event);
@@ -96,7 +93,6 @@ private:
     size_t position_at(const wxPoint& point);
     int32_t x_of(size_t position, int32_t row);
     void scroll_caret_into_view();
-    void restart_blink();
 
     std::unique_ptr<kest_command_line_model> model_;
     kest_input_line_text line_;
@@ -105,9 +101,7 @@ private:
     int32_t row_height_ = 1;
     int32_t first_row_ = 0;
     bool selecting_with_mouse_ = false;
-    wxTimer blink_;
-    bool caret_shown_ = true;
-    int32_t blinks_left_ = 0;
+    bool has_focus_ = false;
 };
 
 // The client's editor: its model sends lines through the command dispatcher

@@ -197,7 +197,7 @@ TEST_F(input_window_gui, input_window_flash_alternates_the_frame_then_restores_i
     EXPECT_EQ(corner(), normal);
 }
 
-TEST_F(input_window_gui, a_long_line_wraps_into_view_and_the_mouse_selects_a_word_for_both_selections) {
+TEST_F(input_window_gui, a_long_line_wraps_into_view_the_mouse_selects_a_word_and_control_enter_breaks_the_line) {
     kest_command_line_input* editor = input->editor();
     std::string line;
     for (int i = 0; i < 3000; ++i) line += (i % 8 == 7) ? ' ' : 'a';
@@ -232,4 +232,8 @@ TEST_F(input_window_gui, a_long_line_wraps_into_view_and_the_mouse_selects_a_wor
     run_while_pumping("xdotool key ctrl+x");
     EXPECT_EQ(editor_text(), "cast  ball");
     EXPECT_EQ(read_selection("clipboard"), "fire");
+
+    // Control-Enter breaks the line instead of sending it.
+    run_while_pumping("xdotool key End ctrl+Return && xdotool type --delay 20 'next'");
+    EXPECT_EQ(editor_text(), "cast  ball\nnext");
 }

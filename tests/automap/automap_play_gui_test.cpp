@@ -161,21 +161,31 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     ASSERT_EQ(view.frame.width, 167) << "the map window has the display's width";
     int M = view.side / 2, half = 9 / 2;
     const screen_test::colour white{255, 255, 255};
-    auto settled_shot = [&] {
-        std::this_thread::sleep_for(1500ms);  // the slide ends within 10 ticks
-        return view.shot();
+    // The map once it has changed from `before` (when given) and then stopped
+    // sliding: two shots 300 ms apart are the same.
+    auto settled_shot = [&](const area_shot* before) {
+        area_shot last = view.shot();
+        wait_for([&] {
+            std::this_thread::sleep_for(300ms);
+            area_shot now = view.shot();
+            bool still = now.ok() && last.ok() && now.differences(last) == 0;
+            bool changed = !before || now.differences(*before) > 500;
+            last = now;
+            return still && changed;
+        }, 30s);
+        return last;
     };
 
-    area_shot in_square = settled_shot();
+    area_shot in_square = settled_shot(nullptr);
     ASSERT_TRUE(in_square.ok());
     EXPECT_TRUE(in_square.near(M, M - half, white)) << "the centre diamond";
     EXPECT_TRUE(in_square.near(M + half, M, white)) << "the centre diamond";
 
     focus(main_window);
     type_line("north");
-    area_shot at_gate = settled_shot();
+    area_shot at_gate = settled_shot(&in_square);
     type_line("south");
-    area_shot back = settled_shot();
+    area_shot back = settled_shot(&at_gate);
     EXPECT_GT(at_gate.differences(in_square), 500) << "the map moved north";
     EXPECT_GT(back.differences(at_gate), 500) << "the map moved back";
     EXPECT_TRUE(at_gate.near(M, M - half, white));

@@ -93,11 +93,11 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         wait_for([&] {
             with_password = screen_shot::take();
             return changed_to(with_password, before_password, {96, 96, 96}) > 7;
-        }, 3s);
+        }, 15s);
         press_return();
         type_text("secret1");
         press_return();
-        wait_for([&] { return !run_command("xdotool search --name '^Ormhold - Player Zed$'").empty(); }, 10s);
+        wait_for([&] { return !run_command("xdotool search --name '^Ormhold - Player Zed$'").empty(); }, 30s);
         title_in_game = run_command("xdotool getwindowname " + window);
 
         before_command = screen_shot::take();
@@ -105,9 +105,9 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         wait_for([&] {
             with_command = screen_shot::take();
             return changed_to(with_command, before_command, {255, 255, 255}) > 7;
-        }, 3s);
+        }, 15s);
         press_return();
-        wait_for([&] { return record_text().find("\"text\":\"look\\n\"") != std::string::npos; }, 10s);
+        wait_for([&] { return record_text().find("\"text\":\"look\\n\"") != std::string::npos; }, 30s);
         std::this_thread::sleep_for(500ms);
         playing = screen_shot::take();
 
@@ -117,16 +117,16 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         run_command("printf 'say p\\303\\244ste' | xclip -selection clipboard >/dev/null 2>&1");
         run_command("xdotool key ctrl+v");
         press_return();
-        wait_for([&] { return record_text().find("\"text\":\"say paeste\\n\"") != std::string::npos; }, 10s);
+        wait_for([&] { return record_text().find("\"text\":\"say paeste\\n\"") != std::string::npos; }, 30s);
 
         type_text("quit");  // the world says goodbye and hangs up
         press_return();
-        wait_for([&] { return run_command("xdotool getwindowname " + window) == "Ormhold\n"; }, 10s);
+        wait_for([&] { return run_command("xdotool getwindowname " + window) == "Ormhold\n"; }, 30s);
         title_after_quit = run_command("xdotool getwindowname " + window);
 
         type_text("connect");
         press_return();
-        wait_for([&] { return count_of(record_text(), "\"service\":\"versioninfo\"") >= 2; }, 15s);
+        wait_for([&] { return count_of(record_text(), "\"service\":\"versioninfo\"") >= 2; }, 30s);
         type_text("//quit");
         press_return();
     }

@@ -38,10 +38,18 @@ inline std::string run_command(const std::string& command) {
     return out;
 }
 
+// A sanitized build runs the client several times slower, so its waits are
+// longer. A wait ends as soon as its check holds, so a passing run is no slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int wait_scale = 3;
+#else
+constexpr int wait_scale = 1;
+#endif
+
 // Polls until the check holds or the time is up; the last word is the check's.
 template <typename check_fn>
 bool wait_for(check_fn check, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + limit * wait_scale;
     while (std::chrono::steady_clock::now() < end) {
         if (check()) return true;
         std::this_thread::sleep_for(100ms);
