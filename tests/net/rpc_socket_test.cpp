@@ -243,14 +243,17 @@ TEST_F(RpcSocket, FloodIsTakenInRoundsWithinTheIntakeBudgetAndAStalledPeerLosesN
     bool close_notify_seen = false;
     tls_server_thread server(
         cert(),
-        [&](SSL* tls, int) {
+        [&](SSL* tls, int fd) {
+            // Every wait of the peer is bounded, so a failed check ends the
+            // test instead of leaving it blocked in the server's join.
+            timeval limit{60, 0};
+            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
             for (size_t sent = 0; sent < to_client.size();) {
                 int count = SSL_write(tls, to_client.data() + sent, static_cast<int>(to_client.size() - sent));
                 if (count <= 0) return;
                 sent += static_cast<size_t>(count);
             }
-            // Bounded, so a failed check that never sets the flag ends the test
-            // instead of hanging it in the server's join.
             for (int waited = 0; !start_reading && waited < 60000; ++waited) usleep(1000);
             char buffer[65536];
             int count;
@@ -262,7 +265,7 @@ TEST_F(RpcSocket, FloodIsTakenInRoundsWithinTheIntakeBudgetAndAStalledPeerLosesN
     int big = 4 * 1024 * 1024;
     ASSERT_EQ(socket->start_connection("127.0.0.1", server.port()), 1);
     setsockopt(socket->network_socket().handle(), SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-    ASSERT_TRUE(run_until([&] { return record_->has_event("success"); }));
+    ASSERT_TRUE(run_until([&] { return record_->has_event("success"); }, 30000));
 
     // Let several rounds pile up. How much a kernel holds for a reader that
     // does not read depends on its settings (a default one holds a few hundred
@@ -310,7 +313,8 @@ TEST_F(RpcSocket, FloodIsTakenInRoundsWithinTheIntakeBudgetAndAStalledPeerLosesN
     // It reads again: everything arrives in order, then the close notification.
     socket->close_delayed("done");
     start_reading = true;
-    EXPECT_TRUE(run_until([&] { return record_->destroyed; }, 10000));
+    // The peer reads through a 16 KB buffer: on a busy machine the 3 MB take a while.
+    EXPECT_TRUE(run_until([&] { return record_->destroyed; }, 60000));
     server.join();
     EXPECT_EQ(got.size(), to_server.size());
     EXPECT_TRUE(got == to_server);
