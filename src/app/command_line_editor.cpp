@@ -403,6 +403,16 @@ void kest_command_line_input::on_context_menu(wxContextMenuEvent&) {
     }
 }
 
+wxArrayInt kest_command_line_input::row_extents(wxDC& dc, const wxString& text) {
+    wxArrayInt extents;
+    if (dc.GetPartialTextExtents(text, extents) && extents.size() == text.length()) return extents;
+    // The toolkit could not measure the row: the cached widths stand in.
+    extents.clear();
+    int32_t x = 0;
+    for (wxUniChar c : text) extents.push_back(x += char_width(static_cast<wchar_t>(c.GetValue())));
+    return extents;
+}
+
 size_t kest_command_line_input::position_at(const wxPoint& point) {
     int32_t row = first_row_ + (point.y < 0 ? -1 : point.y / row_height_);
     row = std::max(row, 0);
@@ -413,8 +423,7 @@ size_t kest_command_line_input::position_at(const wxPoint& point) {
     wxString text(line_.text().substr(start, end - start));
     wxClientDC dc(this);
     dc.SetFont(GetFont());
-    wxArrayInt extents;
-    dc.GetPartialTextExtents(text, extents);
+    wxArrayInt extents = row_extents(dc, text);
     int32_t x = point.x - text_left;
     size_t position = start;
     int32_t left = 0;
@@ -482,8 +491,7 @@ void kest_command_line_input::on_paint(wxPaintEvent&) {
         size_t start = rows_.row_start(row);
         size_t end = rows_.row_end(row);
         wxString text(line_.text().substr(start, end - start));
-        wxArrayInt extents;
-        dc.GetPartialTextExtents(text, extents);
+        wxArrayInt extents = row_extents(dc, text);
         auto x_at = [&](size_t position) {
             return text_left + (position <= start ? 0 : extents[static_cast<size_t>(position - start - 1)]);
         };

@@ -18,6 +18,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include <wx/dc.h>
 #include <wx/window.h>
 
 #include "app/command_line_model.h"
@@ -88,10 +89,10 @@ private:
     void offer_primary_selection();
 
     int32_t char_width(wchar_t c);
-    int32_t row_height() const { return row_height_; }
+    // Where each character of a row ends, in pixels from the row's start.
+    wxArrayInt row_extents(wxDC& dc, const wxString& text);
     // The character position under a point of the window.
     size_t position_at(const wxPoint& point);
-    int32_t x_of(size_t position, int32_t row);
     void scroll_caret_into_view();
 
     std::unique_ptr<kest_command_line_model> model_;
