@@ -102,6 +102,10 @@ public:
         unsetenv("APPDATA");
         unsetenv("USERPROFILE");
         setenv("XDG_CONFIG_HOME", (home_ / "cfg").c_str(), 1);
+        // The soundpack updater asks loopback, where nothing listens, unless the
+        // test serves a soundpack itself: a test never reaches the internet.
+        setenv("ORMHOLD_SOUNDPACK_HOST", "127.0.0.1", 1);
+        setenv("ORMHOLD_SOUNDPACK_PORT", "1", 1);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         if (chdir(home_.c_str()) != 0) _exit(126);
         if (!freopen((home_ / "stdout.txt").c_str(), "w", stdout)) _exit(126);

@@ -2,6 +2,8 @@
 // and pumps its events for a while so windows get mapped and painted.
 #pragma once
 
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/time.h>
@@ -9,6 +11,10 @@
 
 inline bool wx_test_init() {
     static bool started = [] {
+        // A main window starts the soundpack updater: it asks loopback, where
+        // nothing listens, unless the test set its own soundpack server.
+        setenv("ORMHOLD_SOUNDPACK_HOST", "127.0.0.1", 0);
+        setenv("ORMHOLD_SOUNDPACK_PORT", "1", 0);
         static int argc = 1;
         static char name[] = "ormhold_gui_test";
         static char* argv[] = {name, nullptr};
