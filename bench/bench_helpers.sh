@@ -10,6 +10,11 @@ wait_for_line() {
 }
 # The median of the numbers on standard input, one per line.
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Milliseconds since the epoch.
+now_ms() { date +%s%3N; }
+# User plus system time of process $1, in clock ticks ($ticks_per_s a second).
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+ticks_per_s=$(getconf CLK_TCK)
 # Resident memory of process $1 in MB of 2^20.
 rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 

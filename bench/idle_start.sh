@@ -24,12 +24,8 @@ run_under_display "$0" "$@"
 
 make_scratch_dir idle
 
-now_ms() { date +%s%3N; }
 # The time stamp (ms) of the first line of file $2 matching $1.
 stamp_of() { grep -E "$1" "$2" | head -1 | cut -d' ' -f1; }
-# User plus system time of a process, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-ticks_per_s=$(getconf CLK_TCK)
 
 # Connected and quiet for as long as the measurement needs.
 cat > "$work/idle_script.txt" <<'EOF'

@@ -23,9 +23,6 @@ run_under_display "$0" "$@"
 
 make_scratch_dir typing
 
-now_ms() { date +%s%3N; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-ticks_per_s=$(getconf CLK_TCK)
 
 echo "sleep 3600000" > "$work/idle_script.txt"
 mkdir -p "$work/cfg"
