@@ -88,16 +88,14 @@ std::vector<std::string> lines_received(const std::string& record) {
 
 TEST(confirm_leaving, the_real_client_asks_before_leaving_and_logs_off_cleanly) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_leaving_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
+    fs::path home = fresh_test_home("leaving");
     std::string record = (home / "record.jsonl").string();
     server_process server({"--record", record});
     ASSERT_GT(server.port, 0) << server.log();
     auto recorded = [&] { return read_whole_file(record); };
 
     client_process client(home / "client",
-                          {{"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}}, {});
+                          game_server_environment(server.port), {});
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(wait_for([&] { return !recorded().empty(); }, 30s)) << "not connected\n" << server.log();
     std::string window = find_window("^Ormhold$", 20s);

@@ -75,13 +75,11 @@ const char* scenario =
 
 TEST(popups_play, popup_hint_and_function_key_buttons_in_the_real_client) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_popups_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    std::string script = (home / "scenario.txt").string();
+    fs::path home = fresh_test_home("popups");
     std::string record = (home / "record.jsonl").string();
-    std::ofstream(script) << scenario;
-    server_process server({"--script", script, "--record", record, "--handshake-timeout-ms", "20000"});
+    std::vector<std::string> arguments = scenario_arguments(home, scenario);
+    arguments.insert(arguments.end(), {"--record", record});
+    server_process server(arguments);
     ASSERT_GT(server.port, 0) << server.log();
     auto recorded_count = [&](const std::string& line) {
         return count_of(read_whole_file(record), "\"text\":\"" + line + "\\n\"");
@@ -89,8 +87,7 @@ TEST(popups_play, popup_hint_and_function_key_buttons_in_the_real_client) {
     auto server_gets = [&](const std::string& line, size_t times) {
         return wait_for([&] { return recorded_count(line) >= times; }, 15s);
     };
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}};
+    const auto environment = game_server_environment(server.port);
 
     {
         client_process client(home / "client", environment, {});

@@ -24,9 +24,7 @@ using namespace client_test;
 
 TEST(sound_output, a_sound_the_server_asks_for_comes_out_of_the_sound_card) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_sound_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
+    fs::path home = fresh_test_home("sound");
 
     pulse_null_sink sink(home / "pulse");
     ASSERT_TRUE(sink.ready()) << sink.server_log();

@@ -124,15 +124,12 @@ map_view find_map_view(int cell_size) {
 
 TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_real_client) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_automap_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
+    fs::path home = fresh_test_home("automap");
     std::string record = (home / "record.jsonl").string();
     server_process server({"--record", record});
     ASSERT_GT(server.port, 0) << server.log();
     auto record_text = [&] { return read_whole_file(record); };
-    std::vector<std::pair<std::string, std::string>> environment = {
-        {"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}};
+    auto environment = game_server_environment(server.port);
 
     fs::path client_home = home / "client";
     // --- first run: a new character ---

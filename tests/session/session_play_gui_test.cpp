@@ -58,16 +58,14 @@ void press_return() {
 
 TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_client) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-    fs::path home = fs::path(::testing::TempDir()) / ("ormhold_play_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
+    fs::path home = fresh_test_home("play");
     std::string record = (home / "record.jsonl").string();  // the server's, beside the client's home
     server_process server({"--record", record});
     ASSERT_GT(server.port, 0) << server.log();
     auto record_text = [&] { return read_whole_file(record); };
 
     client_process client(home / "client",
-                          {{"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", std::to_string(server.port)}}, {});
+                          game_server_environment(server.port), {});
     ASSERT_TRUE(client.started());
     fs::path config_dir = client.config_dir();
 
