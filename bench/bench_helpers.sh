@@ -31,6 +31,20 @@ find_built_programs() {
   done
 }
 
+# The port the development server announced in its output file $1.
+server_port() { sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$1"; }
+
+# Starts the built client in directory $1 against the development server on
+# port $2, as a first start: its configuration goes under $1/cfg, its output
+# to $1/client.out. Sets $client_pid and adds it to $pids.
+start_client() {
+  mkdir -p "$1/cfg"
+  (cd "$1" && exec env -u APPDATA -u USERPROFILE XDG_CONFIG_HOME="$1/cfg" ORMHOLD_GAME_HOST=127.0.0.1 \
+    ORMHOLD_GAME_PORT="$2" "$client" > "$1/client.out" 2>&1) &
+  client_pid=$!
+  pids+=("$client_pid")
+}
+
 # Without a display, runs the script again under a virtual one:
 #   run_under_display "$0" "$@"
 run_under_display() {

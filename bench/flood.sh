@@ -65,11 +65,8 @@ for run in $(seq "$runs"); do
   server_pid=$!
   pids+=("$server_pid")
   wait_for_line "listening on" 10 "$dir/server.out" || { echo "server did not start" >&2; cat "$dir/server.log" >&2; exit 1; }
-  port=$(sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$dir/server.out")
-  (cd "$dir" && exec env -u APPDATA -u USERPROFILE XDG_CONFIG_HOME="$dir/cfg" ORMHOLD_GAME_HOST=127.0.0.1 \
-    ORMHOLD_GAME_PORT="$port" "$client" > "$dir/client.out" 2>&1) &
-  client_pid=$!
-  pids+=("$client_pid")
+  port=$(server_port "$dir/server.out")
+  start_client "$dir" "$port"
   wait_for_line "authenticated" 60 "$dir/server.log" || { echo "client did not connect" >&2; cat "$dir/server.log" >&2; exit 1; }
   authenticated_at=$SECONDS
   sleep 2.5

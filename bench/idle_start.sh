@@ -43,12 +43,9 @@ for run in $(seq "$runs"); do
   pids+=("$!")
   wait_for_line "listening on" 10 "$dir/server.out" || { echo "server did not start" >&2; exit 1; }
   pids+=("$(cat "$dir/server.pid")")
-  port=$(sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$dir/server.out")
+  port=$(server_port "$dir/server.out")
   started=$(now_ms)
-  (cd "$dir" && exec env -u APPDATA -u USERPROFILE XDG_CONFIG_HOME="$dir/cfg" ORMHOLD_GAME_HOST=127.0.0.1 \
-    ORMHOLD_GAME_PORT="$port" "$client" > "$dir/client.out" 2>&1) &
-  client_pid=$!
-  pids+=("$client_pid")
+  start_client "$dir" "$port"
   deadline=$((SECONDS + 60))
   until xdotool search --onlyvisible --name '^Ormhold$' > /dev/null 2>&1; do
     [ $SECONDS -lt $deadline ] || { echo "no client window" >&2; exit 1; }

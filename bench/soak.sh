@@ -58,11 +58,8 @@ EOF
 server_pid=$!
 pids+=("$server_pid")
 wait_for_line "listening on" 10 "$work/server.out" || { echo "server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
-port=$(sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$work/server.out")
-(cd "$work" && exec env -u APPDATA -u USERPROFILE XDG_CONFIG_HOME="$work/cfg" ORMHOLD_GAME_HOST=127.0.0.1 \
-  ORMHOLD_GAME_PORT="$port" "$client" > "$work/client.out" 2>&1) &
-client_pid=$!
-pids+=("$client_pid")
+port=$(server_port "$work/server.out")
+start_client "$work" "$port"
 wait_for_line "authenticated" 60 "$work/server.log" || { echo "client did not connect" >&2; cat "$work/server.log" >&2; exit 1; }
 
 threads() { awk '/^Threads:/ { print $2 }' "/proc/$client_pid/status"; }

@@ -2,26 +2,7 @@
 
 #include "app/command_host.h"
 #include "core/debug_log.h"
-
-void write_disconnected_text(kest_command_host& host, const char* reason) {
-    host.set_ansi_codes(0, 55);
-    host.write_notice_text("\n");
-    host.write_notice_text("\n");
-    host.write_notice_text(reason);
-    host.write_notice_text("\n");
-    host.write_notice_text("\n");
-    host.write_notice_text("To log in again, type '");
-    host.set_ansi_codes(1, 51);
-    host.write_notice_text("connect");
-    host.set_ansi_codes(0, 55);
-    host.write_notice_text("' or use the ");
-    host.set_ansi_codes(1, 51);
-    host.write_notice_text("File / Connect");
-    host.set_ansi_codes(0, 55);
-    host.write_notice_text(" menu option.\n");
-    host.write_notice_text("\n");
-    host.refresh_main_display();
-}
+#include "session/disconnected_text.h"
 
 void kest_no_session::send_command(const char*) {
     if (debug_level >= 1) debug_printf("Error in send_command(), no connection available?\n");

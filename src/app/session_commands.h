@@ -40,7 +40,3 @@ public:
 private:
     kest_command_host& host_;
 };
-
-// The text of the disconnected display: the reason and how to log in again,
-// in its colours, then a refresh of the main display.
-void write_disconnected_text(kest_command_host& host, const char* reason);

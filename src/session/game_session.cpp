@@ -7,6 +7,7 @@
 #include "core/debug_log.h"
 #include "core/string_buffer.h"
 #include "core/words.h"
+#include "session/disconnected_text.h"
 #include "session/packet_handlers.h"
 #include "session/session_settings.h"
 
@@ -78,26 +79,6 @@ void kest_game_session::socket_update_start_connection_status(rpc_connection& ho
     }
 }
 
-void kest_game_session::write_disconnected_text(const char* reason) {
-    window_.set_ansi_codes(0, 55);
-    window_.write_notice_text("\n");
-    window_.write_notice_text("\n");
-    window_.write_notice_text(reason);
-    window_.write_notice_text("\n");
-    window_.write_notice_text("\n");
-    window_.write_notice_text("To log in again, type '");
-    window_.set_ansi_codes(1, 51);
-    window_.write_notice_text("connect");
-    window_.set_ansi_codes(0, 55);
-    window_.write_notice_text("' or use the ");
-    window_.set_ansi_codes(1, 51);
-    window_.write_notice_text("File / Connect");
-    window_.set_ansi_codes(0, 55);
-    window_.write_notice_text(" menu option.\n");
-    window_.write_notice_text("\n");
-    window_.refresh_main_display();
-}
-
 void kest_game_session::show_disconnected(const char* reason) {
     if (debug_level >= 2) debug_printf("kest_mw::show_disconnected() - reason '%s'\n", reason ? reason : "");
     window_.select_history_list("disconnected");
@@ -114,7 +95,7 @@ void kest_game_session::show_disconnected(const char* reason) {
     panels_.reset_status_display();
     panels_.clear_group_display();
 
-    write_disconnected_text(reason ? reason : "");
+    write_disconnected_text(window_, reason ? reason : "");
 
     panels_.enable_direction_buttons(false);
     panels_.reset_hint_buttons();

@@ -78,7 +78,6 @@ private:
     void parser_bell() override { window_.beep(); }
     void parser_batch_end() override { window_.repaint_new_text(); }
 
-    void write_disconnected_text(const char* reason);
     void process_login(const char* value);
     void process_dirs(const char* value, int32_t mask);
     void process_event(const char* value);
