@@ -1,8 +1,7 @@
 // kest_void_pointer_container: a set of non-owning pointers.
 //
-// Open addressing with linear probing; the table starts at 32 slots and doubles
-// before an add would take the load past one half. It never shrinks, and
-// removal shifts the following entries back instead of leaving markers.
+// Kept in a kest_probing_table (core/probing_table.h): linear probing, 32
+// slots doubling before the load passes one half, never shrinking.
 // Misuse (duplicates, null pointers) is refused and logged, never fatal.
 // Belongs to one thread at a time.
 #pragma once
@@ -10,12 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/probing_table.h"
+
 class kest_void_pointer_container {
 public:
-    kest_void_pointer_container();
-    ~kest_void_pointer_container();
-    kest_void_pointer_container(const kest_void_pointer_container&) = delete;
-    kest_void_pointer_container& operator=(const kest_void_pointer_container&) = delete;
+    kest_void_pointer_container() : table_("kest_void_pointer_container") {}
 
     // False (and logged) for a duplicate or a null pointer.
     bool add(void* thing);
@@ -25,22 +23,17 @@ public:
     // Appends every held pointer, in slot order.
     void list(std::vector<void*>& out) const;
 
-    int32_t count() const { return count_; }
-    int32_t capacity() const { return capacity_; }
+    int32_t count() const { return table_.count(); }
+    int32_t capacity() const { return table_.capacity(); }
 
 private:
     struct slot {
-        void* thing;
+        void* value;  // the pointer held
         uint32_t hash;
+        void release() {}
     };
     static uint32_t hash_of(void* thing);
-    // The slot holding thing, or -1. Logs "table full?" as from the named method after a full circle.
-    int32_t find_slot(void* thing, uint32_t hash, const char* full_circle_message) const;
-    void grow();
-    void compact_after_remove(uint32_t hole);
+    kest_probing_table<slot>::probe look_up(void* thing) const;
 
-    slot* slots_ = nullptr;
-    int32_t capacity_ = 0;
-    uint32_t mask_ = 0;
-    int32_t count_ = 0;
+    kest_probing_table<slot> table_;
 };
