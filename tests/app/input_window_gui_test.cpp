@@ -154,7 +154,7 @@ TEST_F(input_window_gui, typing_after_a_click_elsewhere_in_the_window_goes_to_th
     EXPECT_EQ(editor_text(), "onetwo");
 }
 
-TEST_F(input_window_gui, paste_by_control_v_shift_insert_and_the_context_menu) {
+TEST_F(input_window_gui, paste_by_control_v_shift_insert_the_context_menu_and_the_middle_button) {
     // Another X client owns the clipboard: xclip serves it from the background.
     run_while_pumping("printf 'h\\303\\251llo' | xclip -selection clipboard >/dev/null 2>&1");
     run_while_pumping("xdotool key ctrl+v");
@@ -174,6 +174,17 @@ TEST_F(input_window_gui, paste_by_control_v_shift_insert_and_the_context_menu) {
     run_while_pumping("xdotool key Escape");
     run_while_pumping("xdotool type --delay 20 'own text' && xdotool key shift+Home ctrl+c End ctrl+v");
     EXPECT_EQ(editor_text(), "own textown text");
+
+    // The middle button pastes another client's primary selection where it clicks.
+    run_while_pumping("xdotool key Escape && printf 'north' | xclip -selection primary >/dev/null 2>&1");
+    run_while_pumping("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 2");
+    EXPECT_EQ(editor_text(), "north");
+    // Selecting the word takes the primary selection back, so xclip, no longer its owner, ends.
+    run_while_pumping("xdotool click --repeat 2 --delay 80 1");
+    long from = 0, to = 0;
+    input->editor()->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 5);
 }
 
 TEST_F(input_window_gui, input_window_flash_alternates_the_frame_then_restores_it) {

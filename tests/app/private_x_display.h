@@ -50,8 +50,14 @@ private:
                                              "1280x1024x24", "-nolisten", "tcp"};
             if (ends_with_last_client_) argv.push_back("-terminate");
             argv.push_back(nullptr);
+            // Nothing of the test's output: a server kept alive by a lingering
+            // client (xclip serving a selection) would otherwise hold the test
+            // runner's pipe open, and the runner would wait for it for ever.
             int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) dup2(quiet, 2);
+            if (quiet >= 0) {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
             execvp("Xvfb", const_cast<char* const*>(argv.data()));
             _exit(127);
         }
