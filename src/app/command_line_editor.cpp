@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
@@ -320,29 +319,16 @@ void kest_command_line_input::cut_selection() {
 // What is selected with the mouse becomes the display's primary selection, as
 // in every X program, and the middle button pastes it.
 void kest_command_line_input::offer_primary_selection() {
-    if (model_->hidden_input() || !line_.has_selection() || !wxTheClipboard) return;
-    wxTheClipboard->UsePrimarySelection(true);
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(wxString(line_.selected_text())));
-        wxTheClipboard->Close();
-    }
-    wxTheClipboard->UsePrimarySelection(false);
+    if (model_->hidden_input() || !line_.has_selection()) return;
+    set_clipboard_data(kest_to_utf8(line_.selected_text()).c_str(), kest_selection::primary);
 }
 
 void kest_command_line_input::paste_primary_selection(size_t at) {
-    if (!wxTheClipboard) return;
-    wxTextDataObject data;
-    wxTheClipboard->UsePrimarySelection(true);
-    bool got = wxTheClipboard->Open();
-    if (got) {
-        got = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-    }
-    wxTheClipboard->UsePrimarySelection(false);
-    if (!got) return;
+    wxString text;
+    if (!get_clipboard_data(text, kest_selection::primary)) return;
     line_.move_to(at, false);
     kest_editor_state state = read_state();
-    model_->insert_text(data.GetText().ToStdWstring(), state);
+    model_->insert_text(text.ToStdWstring(), state);
     apply_state(state);
 }
 

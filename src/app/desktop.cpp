@@ -24,6 +24,18 @@ bool open_clipboard_with_retries() {
     return false;
 }
 
+// Points the toolkit's clipboard at one selection for a while; the clipboard
+// proper is what everything else expects, so it is restored afterwards.
+class selection_in_use {
+public:
+    explicit selection_in_use(kest_selection which) {
+        wxTheClipboard->UsePrimarySelection(which == kest_selection::primary);
+    }
+    ~selection_in_use() { wxTheClipboard->UsePrimarySelection(false); }
+    selection_in_use(const selection_in_use&) = delete;
+    selection_in_use& operator=(const selection_in_use&) = delete;
+};
+
 // Cuts UTF-8 text at most at max bytes without splitting a character.
 std::string cut_utf8(const char* text, size_t max) {
     size_t n = strlen(text);
@@ -59,8 +71,9 @@ bool get_display_size(wxWindow* window, int* width, int* height) {
     return ok;
 }
 
-int get_clipboard_data(wxString& destination) {
+int get_clipboard_data(wxString& destination, kest_selection which) {
     wxLogNull quiet;  // the toolkit's own error boxes stay away; restored on every return
+    selection_in_use selection(which);
     if (!open_clipboard_with_retries()) {
         if (debug_level >= 2) debug_printf("Error in get_clipboard_data(), unable to open clipboard.\n");
         return 0;
@@ -80,8 +93,9 @@ int get_clipboard_data(wxString& destination) {
     return result;
 }
 
-void set_clipboard_data(const char* text) {
+void set_clipboard_data(const char* text, kest_selection which) {
     wxLogNull quiet;
+    selection_in_use selection(which);
     wxString wide = wxString::FromUTF8(cut_utf8(text ? text : "", clipboard_max_bytes).c_str());
     if (!open_clipboard_with_retries()) {
         if (debug_level >= 2) debug_printf("Error in set_clipboard_data(), unable to open clipboard.\n");
