@@ -5,7 +5,9 @@
 #      (<build>-asan; undefined behaviour fails the test);
 #   3. every fuzz target for a few seconds on its seed corpus (<build>-fuzz,
 #      clang and libFuzzer), so an input that once crashed a parser fails here.
-# Tests that open windows get a virtual X display from xvfb-run.
+# Window tests (label gui) each run on a virtual X display of their own
+# (tests/support/own_display.sh), so they run side by side; the few other
+# tests that open a window share the one xvfb-run gives.
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -14,8 +14,9 @@ endfunction()
 
 # ormhold_test(<name> SOURCES ... DEPENDS ... [GUI])
 # One GoogleTest executable; its cases are registered with ctest one by one,
-# each run in its own process. GUI tests get the label "gui" (test.sh runs
-# ctest under xvfb-run, so they have a display) and never run side by side.
+# each run in its own process. GUI tests get the label "gui" and each runs on
+# a virtual X display of its own (tests/support/own_display.sh), so that
+# typing, screen reading and selections of one never reach another.
 function(ormhold_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
@@ -24,17 +25,21 @@ function(ormhold_test name)
   target_compile_definitions(${name} PRIVATE
     ORMHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORMHOLD_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(labels unit)
-  set(gui_lock "")
+  set(alone "")
   if(ARG_GUI)
     set(labels gui)
-    # One virtual display is shared by every GUI test and some of them read
-    # the whole screen or type into the focused window: run them one at a time.
-    set(gui_lock RESOURCE_LOCK x_display)
+    # Runs the program, for discovery and for each case, through the launcher.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh)
+    # The sound tests record what a real sound server plays in real time: a
+    # busy neighbour makes it drop audio, so they run with nothing beside them.
+    if(name MATCHES "^audio_")
+      set(alone RUN_SERIAL TRUE)
+    endif()
   endif()
   # No test reaches a game server beyond loopback: the client's start-up
   # connection goes to a loopback port where nothing listens, unless a test
   # names its own server. (One variable per property: the discovery drops lists.)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_lock}
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${alone}
     ENVIRONMENT "ORMHOLD_GAME_HOST=127.0.0.1" ENVIRONMENT_MODIFICATION "ORMHOLD_GAME_PORT=set:9"
     DISCOVERY_TIMEOUT 60)
 endfunction()
