@@ -3,10 +3,10 @@
 // command typed by the player, and //quit. The debug log shows what ran.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "app/private_x_display.h"
 #include "support/client_process.h"
 
 using namespace client_test;
@@ -22,8 +22,7 @@ void type_line(const std::string& text) {
 }  // namespace
 
 TEST(command_input, typed_commands_history_recall_and_quit_in_the_real_client) {
-    private_x_display display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
     // The connection the client starts by itself is refused at once on loopback.
     client_process client(fs::path(::testing::TempDir()) / ("ormhold_input_" + std::to_string(getpid())),
                           {{"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", "1"}}, {});

@@ -16,7 +16,6 @@
 #include "app/main_display.h"
 #include "app/main_window.h"
 #include "net/main_loop.h"
-#include "app/private_x_display.h"
 #include "config/zconfig.h"
 #include "support/text_helpers.h"
 #include "support/wx_test_init.h"
@@ -39,9 +38,7 @@ void run_while_pumping(const std::string& command) {
 class input_window_gui : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Each test runs in its own process; the toolkit opens this display and keeps it until the process ends.
-        static private_x_display display(true);
-        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
         // The main window connects at once; on loopback that is refused at once.
         setenv("ORMHOLD_GAME_HOST", "127.0.0.1", 1);
         setenv("ORMHOLD_GAME_PORT", "1", 1);
