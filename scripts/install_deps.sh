@@ -14,7 +14,7 @@ packages=(
   fontconfig fonts-dejavu-core
   pulseaudio pulseaudio-utils libasound2-plugins
   libxml2-utils python3 nginx
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()
