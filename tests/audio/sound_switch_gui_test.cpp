@@ -3,7 +3,7 @@
 // stop and start output, the disconnected display stops what plays without
 // silencing what comes later, and a start that fails switches sound off in
 // the configuration. Music channels follow the Enable Music switch, also
-// across output stopping and starting again, and the disconnect stops them.
+// across output stopping and starting again, and the disconnect ends them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -169,11 +169,15 @@ TEST(sound_switch, music_follows_the_music_switch) {
     EXPECT_TRUE(playout->started());
     EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 10));
 
-    // The disconnected display stops the music; the channel stays for the next connection.
+    // The disconnected display ends the connection's channels with their
+    // music, so the next connection creates its channels again without a complaint.
     audio->stop_all();
-    EXPECT_EQ(channel->current(), nullptr);
-    EXPECT_TRUE(channel->playouts().empty());
-    EXPECT_EQ(audio->soundpack().music_channel("bg"), channel);
+    EXPECT_EQ(audio->soundpack().music_channel("bg"), nullptr);
+    EXPECT_EQ(audio->soundpack().music_channel_count(), 0);
+    music(kest_music_op::channel_create);
+    music(kest_music_op::soft_start_playout, "music/theme");
+    ASSERT_NE(audio->soundpack().music_channel("bg"), nullptr);
+    EXPECT_NE(audio->soundpack().music_channel("bg")->current(), nullptr);
 
     mw->Destroy();
     wx_test_pump(100);
