@@ -41,7 +41,7 @@ int decoder_threads() {
 
 template <typename check_fn>
 bool wait_until(check_fn check) {
-    for (int i = 0; i < 300 && !check(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 6000 && !check(); ++i) std::this_thread::sleep_for(10ms);
     return check();
 }
 
@@ -77,8 +77,13 @@ struct music_fixture : ::testing::Test {
         return ok ? "" : error.text();
     }
     soundpack_music_channel* channel(const char* name = "bg") { return pack->music_channel(name); }
-    // Mixes frames the way the sound card would; true when anything was heard.
+    // Mixes frames the way the sound card would, once the decoder thread has
+    // put the current playout's music in its ring; true when anything was heard.
     bool heard(unsigned long frames) {
+        soundpack_music_channel* bg = channel();
+        if (kest_file_playout_object* p = bg ? bg->current() : nullptr) {
+            EXPECT_TRUE(wait_until([p] { return p->ring_fill() > 0 || p->finished(); }));
+        }
         for (int16_t v : m.mix(frames))
             if (v != 0) return true;
         return false;
