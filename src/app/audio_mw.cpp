@@ -9,14 +9,18 @@
 #include "config/zconfig.h"
 #include "core/debug_log.h"
 #include "core/string_buffer.h"
+#include "net/main_loop.h"
 
 kest_mw_audio::kest_mw_audio() {
     const char* development = getenv("ORMHOLD_SOUNDPACK_DEV_ROOT");
     soundpack_.set_paths(kest_client_config_directory(), development && *development ? development : nullptr);
     ZConfig::instance().attach_audio(this);
+    // Finished audio objects are deleted once a second on the GUI thread, never in the output callback.
+    kest_main_loop_set_per_second_hook(kest_audio_cleanup);
 }
 
 kest_mw_audio::~kest_mw_audio() {
+    kest_main_loop_set_per_second_hook(nullptr);
     ZConfig::instance().attach_audio(nullptr);
     if (kest_audio_output_enabled()) stop_portaudio();
 }
@@ -50,7 +54,9 @@ void kest_mw_audio::play_wall_bump() {
 }
 
 void kest_mw_audio::stop_all() {
-    soundpack_.stop_all_music();
+    // The server made the music channels for its connection: they end with
+    // it, so that the next connection creates them afresh.
+    soundpack_.delete_all_music_channels();
     kest_audio_driver().release_all_objects();
 }
 

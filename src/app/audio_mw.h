@@ -13,11 +13,12 @@
 
 class kest_mw_audio : public zconfig_audio {
 public:
-    // Attaches itself to the configuration manager and gives the soundpack
-    // its roots: the configuration directory, and the development soundpack
-    // named by ORMHOLD_SOUNDPACK_DEV_ROOT when that is set.
+    // Attaches itself to the configuration manager, gives the soundpack its
+    // roots (the configuration directory, and the development soundpack
+    // named by ORMHOLD_SOUNDPACK_DEV_ROOT when that is set) and hands the
+    // main loop the audio clean-up as its per-second hook.
     kest_mw_audio();
-    // Detaches and stops output when it still runs.
+    // Removes the hook, detaches and stops output when it still runs.
     ~kest_mw_audio() override;
     kest_mw_audio(const kest_mw_audio&) = delete;
     kest_mw_audio& operator=(const kest_mw_audio&) = delete;
@@ -35,8 +36,8 @@ public:
     void play_sound(const char* name) { soundpack_.try_play_sound(name); }
     // The bump of walking into a wall, while sound effects are on.
     void play_wall_bump();
-    // The disconnect display: everything playing stops, music channels'
-    // playouts too (the channels stay); output keeps running.
+    // The disconnect display: everything playing stops and the server's
+    // music channels are deleted with their playouts; output keeps running.
     void stop_all();
     // A music message of the server's; false with the soundpack's reason.
     bool music_operation(const kest_music_playout_request& message, std::string* reason);

@@ -74,7 +74,10 @@ bool kest_file_playout_object::set_file(const char* path, kest_text_buffer& erro
     std::lock_guard<std::mutex> lock(decoder_mutex_);
     path_ = path ? path : "";
     if (!stream_) stream_ = std::make_unique<kest_oggdec_stream>();
-    if (!stream_->open(path, error)) return false;
+    if (!stream_->open(path, error)) {
+        stream_ended_.store(true);  // nothing to play: a start tries to open it again
+        return false;
+    }
     open_count_.fetch_add(1);
     stream_ended_.store(false);
     return true;
@@ -128,6 +131,13 @@ bool kest_file_playout_object::get_sample(int16_t* left, int16_t* right) {
         const int64_t read = read_position_.load(std::memory_order_relaxed);
         const int64_t write = write_position_.load(std::memory_order_acquire);
         if (read == write && ended) return false;
+        // The decoder is late, or has not filled the ring yet after a start:
+        // silence. A fade-in waits for the music; a fade-out goes on, so that
+        // it ends even when no data comes.
+        if (read == write && !(s & fading_out_flag)) {
+            *left = *right = 0;
+            return true;
+        }
 
         int32_t gain = kest_music_full_gain;
         state_word next = s;
@@ -161,7 +171,7 @@ bool kest_file_playout_object::get_sample(int16_t* left, int16_t* right) {
         // The thread notices within one pass; the mixer never wakes it (no system call here).
         if (ask_thread_to_stop) stop_requested_.store(true);
 
-        if (read == write) {  // the decoder is late: silence, and keep playing
+        if (read == write) {  // fading out while the decoder is late
             *left = *right = 0;
             return true;
         }
@@ -230,10 +240,11 @@ void kest_file_playout_object::decoder_loop() {
                 thread_running_ = false;
                 return;
             }
+            fill_requested_ = false;
         }
         fill_ring();
         std::unique_lock<std::mutex> lock(thread_mutex_);
-        thread_wake_.wait_for(lock, decoder_pass_interval, should_end);
+        thread_wake_.wait_for(lock, decoder_pass_interval, [&] { return should_end() || fill_requested_; });
     }
 }
 
@@ -263,26 +274,29 @@ bool kest_file_playout_object::start_thread(kest_text_buffer& error, bool hard) 
 }
 
 bool kest_file_playout_object::start(kest_text_buffer& error, bool fade_in, bool keep_fades) {
-    {
+    // Opened again only when the file has ended (or never opened): the decoder
+    // thread has then finished its last pass, so the lock is free. A stream
+    // that is open is never waited for here.
+    if (!stream_ || stream_ended_.load()) {
         std::lock_guard<std::mutex> lock(decoder_mutex_);
-        if (!stream_ || !stream_->is_open() || stream_ended_.load()) {
-            if (path_.empty()) {
-                error.append("nothing to play out, no filename set");
-                return false;
-            }
-            if (!stream_) stream_ = std::make_unique<kest_oggdec_stream>();
-            if (!stream_->open(path_.c_str(), error)) return false;
-            open_count_.fetch_add(1);
-            stream_ended_.store(false);
+        if (path_.empty()) {
+            error.append("nothing to play out, no filename set");
+            return false;
         }
+        if (!stream_) stream_ = std::make_unique<kest_oggdec_stream>();
+        if (!stream_->open(path_.c_str(), error)) return false;
+        open_count_.fetch_add(1);
+        stream_ended_.store(false);
     }
     if (!keep_fades) reset_fades(fade_in);
     add_reference();  // the mixer's
-    fill_ring();
     change_state([](state_word s) { return s & ~(stopped_flag | restart_flag); });
+    // The decoder thread fills the ring, the first time at once: decoding
+    // never runs on the caller's (GUI) thread.
     {
         std::lock_guard<std::mutex> lock(thread_mutex_);
         stop_requested_.store(false);
+        fill_requested_ = true;
         if (!thread_running_) {
             if (decoder_.joinable()) decoder_.join();  // a thread that ended on its own
             thread_running_ = kest_start_joinable_thread("kest_file_playout_object decoder", decoder_main, this, decoder_);
@@ -291,6 +305,7 @@ bool kest_file_playout_object::start(kest_text_buffer& error, bool fade_in, bool
                        KEST_NOTIFY_SOFTFAIL);
         }
     }
+    thread_wake_.notify_all();  // a thread still running fills now rather than at its next pass
     started_.store(true);
     let_go_ = false;
     mixer_.register_object(this);

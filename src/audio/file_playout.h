@@ -1,15 +1,18 @@
 // kest_file_playout_object: one music file streamed to the mixer.
 //
 // A decoder thread of its own keeps a ring of interleaved stereo 16-bit
-// values filled one second ahead (a pass every 250 ms); the mixer only reads
-// the ring. The playout's level follows the fade curve of music_fade.h when
+// values filled one second ahead (a pass every 250 ms, and one at once at
+// every start); the mixer only reads the ring. Nothing is decoded on the
+// thread that starts the playout: until the first pass has filled the ring
+// the playout is silent, and its fade-in waits. The playout's level follows the fade curve of music_fade.h when
 // it starts, suspends, resumes and stops.
 //
 // Threads and ownership:
 // - Control (set_file, the fades, start, suspend, resume, stop, the
 //   releases) runs on the GUI thread; get_sample on the mixing thread; the
-//   ring is filled by the decoder thread and by start_thread, one at a time
-//   under the decoder mutex.
+//   ring is filled by the decoder thread only, under the decoder mutex,
+//   which the GUI thread takes only to open a file that is not open (so
+//   never while a pass decodes).
 // - The owning channel holds one reference and the mixer one while the
 //   playout is registered; the last release deletes it.
 // - The decoder thread holds no reference: the object owns the thread, and
@@ -60,8 +63,9 @@ public:
     void set_loop(bool loop) { loop_.store(loop); }
 
     // Starts playing: soft (with the fade-in, when there is one) or hard (at
-    // full level). Registers with the mixer and starts the decoder thread;
-    // false with the reason in error when there is nothing to play.
+    // full level). Registers with the mixer and starts the decoder thread,
+    // which fills the ring; returns without waiting for it. False with the
+    // reason in error when there is nothing to play.
     bool start_thread(kest_text_buffer& error, bool hard);
 
     // Soft: fade out, then suspended (silent, the ring waiting); hard: at once.
@@ -132,9 +136,9 @@ private:
     // The fades for a (re)start: fading out clears; with a fade-in the level
     // rises from where it is, otherwise it is full.
     void reset_fades(bool fade_in);
-    // Opens the file again when it is not open or has ended, fills the
-    // ring, starts the decoder thread when none runs and registers with the
-    // mixer. keep_fades: a restart keeps the fade start_thread set for it.
+    // Opens the file again when it is not open or has ended, starts the
+    // decoder thread when none runs (or wakes it to fill) and registers with
+    // the mixer. keep_fades: a restart keeps the fade start_thread set for it.
     bool start(kest_text_buffer& error, bool fade_in, bool keep_fades);
     void start_again_if_let_go(bool hard);
     void request_thread_stop();
@@ -167,6 +171,7 @@ private:
     std::thread decoder_;          // joined by the destructor or before a new one starts
     bool thread_running_ = false;  // under thread_mutex_
     bool exiting_ = false;         // under thread_mutex_
+    bool fill_requested_ = false;  // under thread_mutex_: a start wants the ring filled now
     std::atomic<bool> stop_requested_{false};
 
     std::atomic<int32_t> references_{1};

@@ -124,3 +124,10 @@ void kest_audio_mixer::cleanup() {
     if (is_accepting()) release_done_objects();
     else release_all_objects();
 }
+
+bool kest_audio_mixer::start_handshake_overdue() {
+    if (!handshake_.load()) return false;
+    if (++handshake_cleanups_ < 2) return false;
+    handshake_.store(false);
+    return true;
+}

@@ -46,9 +46,17 @@ public:
     void set_accepting(bool on) { accepting_.store(on); }
     bool is_accepting() const { return accepting_.load(); }
     // Set just before output starts; the first callback answers it with
-    // silence and clears it, which tells the starter the callback runs.
-    void set_start_handshake(bool on) { handshake_.store(on); }
+    // silence and clears it, which shows that the callback runs. Nobody waits
+    // for it: the clean-up looks at it instead (start_handshake_overdue).
+    void set_start_handshake(bool on) {
+        handshake_cleanups_ = 0;
+        handshake_.store(on);
+    }
     bool start_handshake_pending() const { return handshake_.load(); }
+    // GUI thread, once per clean-up: true, once, when the handshake is still
+    // pending at the second clean-up since it was set (one second or more
+    // after the start, as the clean-up runs once a second); it is then cleared.
+    bool start_handshake_overdue();
 
     // GUI thread. While accepting, releases the done objects first; then the
     // object joins the pending list. The mixer owns it from here on.
@@ -75,6 +83,7 @@ private:
     std::atomic<bool> enabled_{false};
     std::atomic<bool> accepting_{false};
     std::atomic<bool> handshake_{false};
+    int32_t handshake_cleanups_ = 0;  // GUI thread: clean-ups seen since the handshake was set
     std::mutex active_mutex_;
     std::mutex pending_mutex_;
     std::mutex done_mutex_;

@@ -31,5 +31,7 @@ struct kest_music_playout_request {
     int32_t fadein = 0;        // milliseconds
     int32_t fadeout = 0;       // milliseconds
     int32_t loop = 0;          // non-zero: loop
-    std::string filename;      // soft start: a soundpack name ("music/town"); hard start: a file below the soundpack root
+    // Soft start: a soundpack name ("music/town"); hard start: a file in a
+    // soundpack folder of the root ("soundpack/music/town.ogg").
+    std::string filename;
 };

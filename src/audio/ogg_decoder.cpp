@@ -1,5 +1,6 @@
 #include "audio/ogg_decoder.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int32_t read_chunk_bytes = 4096;
-constexpr int32_t mono_chunk_samples = 1024;
 
 void report(uint32_t flags, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -28,9 +28,9 @@ void report(uint32_t flags, const char* format, ...) {
 }
 
 // Little-endian, signed 16-bit, interleaved: the samples' own layout here.
-long read_pcm(OggVorbis_File* file, char* into, int bytes) {
-    int section = 0;
-    return ov_read(file, into, bytes, 0, 2, 1, &section);
+// section: the link of a chained file the bytes came from.
+long read_pcm(OggVorbis_File* file, char* into, int bytes, int* section) {
+    return ov_read(file, into, bytes, 0, 2, 1, section);
 }
 
 // Decodes what file holds into a buffer of expected_bytes; null on a decoding error.
@@ -45,7 +45,8 @@ kest_audio_sample_buffer* read_whole(OggVorbis_File* file, int32_t rate, int32_t
     int64_t total = 0;
     char chunk[read_chunk_bytes];
     for (;;) {
-        long got = read_pcm(file, chunk, read_chunk_bytes);
+        int section = 0;
+        long got = read_pcm(file, chunk, read_chunk_bytes, &section);
         if (got == 0) break;
         if (got < 0) {
             report(KEST_NOTIFY_PERR, "Warning in kest_oggdec_buffer::decode_from_file() - error in ogg bitstream.");
@@ -158,44 +159,38 @@ bool kest_oggdec_stream::open(const char* path, kest_text_buffer& error) {
     int64_t frames = ov_pcm_total(&file_, -1);
     total_samples_ = frames > 0 && frames <= INT64_MAX / 256 ? frames * channels_ : 0;
     samples_delivered_ = 0;
+    staged_begin_ = staged_end_ = 0;
     open_ = true;
     return true;
 }
 
-int64_t kest_oggdec_stream::read_direct(int16_t* destination, int64_t capacity) {
-    int64_t written = 0;
-    while (capacity - written >= 2) {
-        int64_t room = (capacity - written) * 2;
-        long got = read_pcm(&file_, reinterpret_cast<char*>(destination + written),
-                            room > read_chunk_bytes ? read_chunk_bytes : static_cast<int>(room));
-        if (got == 0) break;
-        if (got < 0) {
-            report(KEST_NOTIFY_PERR, "Warning in kest_oggdec_direct_write() - error in ogg bitstream.");
-            break;
-        }
-        written += got / 2;
+bool kest_oggdec_stream::stage_next_piece() {
+    staged_begin_ = staged_end_ = 0;
+    int16_t piece[read_chunk_bytes / 2];
+    int section = 0;
+    long got = read_pcm(&file_, reinterpret_cast<char*>(piece), read_chunk_bytes, &section);
+    if (got == 0) return false;
+    if (got < 0) {
+        report(KEST_NOTIFY_PERR, channels_ == 1 ? "Warning in kest_oggdec_mono_to_stereo() - error in ogg bitstream."
+                                                : "Warning in kest_oggdec_direct_write() - error in ogg bitstream.");
+        return false;
     }
-    return written;
-}
-
-int64_t kest_oggdec_stream::read_mono_doubled(int16_t* destination, int64_t capacity) {
-    int64_t written = 0;
-    int16_t chunk[mono_chunk_samples];
-    while (capacity - written >= 2) {
-        int64_t wanted = (capacity - written) / 2;
-        if (wanted > mono_chunk_samples) wanted = mono_chunk_samples;
-        long got = read_pcm(&file_, reinterpret_cast<char*>(chunk), static_cast<int>(wanted * 2));
-        if (got == 0) break;
-        if (got < 0) {
-            report(KEST_NOTIFY_PERR, "Warning in kest_oggdec_mono_to_stereo() - error in ogg bitstream.");
-            break;
-        }
-        for (long i = 0; i < got / 2; ++i) {
-            destination[written++] = chunk[i];
-            destination[written++] = chunk[i];
-        }
+    // A chained file may change its channel count from one link to the next;
+    // ov_read never mixes two links in one piece.
+    vorbis_info* info = ov_info(&file_, section);
+    channels_ = info ? info->channels : 0;
+    const int64_t values = got / 2;
+    if (channels_ == 2) {
+        std::copy(piece, piece + values, staged_);
+        staged_end_ = values;
+    } else if (channels_ == 1) {
+        for (int64_t i = 0; i < values; ++i) staged_[2 * i] = staged_[2 * i + 1] = piece[i];
+        staged_end_ = 2 * values;
+    } else {
+        report(KEST_NOTIFY_PERR, "Error in kest_oggdec_to_stereo_buffer(), bad channel count %d.", channels_);
+        return false;
     }
-    return written;
+    return true;
 }
 
 int64_t kest_oggdec_stream::read_stereo(int16_t* destination, int64_t capacity) {
@@ -204,12 +199,15 @@ int64_t kest_oggdec_stream::read_stereo(int16_t* destination, int64_t capacity) 
     if (capacity < 2) {
         report(KEST_NOTIFY_SANITY,
                "Error in kest_oggdec_to_mono_buffer(), need buffer size of at least 2 for stereo data.");
-    } else if (channels_ == 2) {
-        written = read_direct(destination, capacity);
-    } else if (channels_ == 1) {
-        written = read_mono_doubled(destination, capacity);
     } else {
-        report(KEST_NOTIFY_PERR, "Error in kest_oggdec_to_stereo_buffer(), bad channel count %d.", channels_);
+        const int64_t wanted = capacity - capacity % 2;  // whole frames
+        while (written < wanted) {
+            if (staged_begin_ == staged_end_ && !stage_next_piece()) break;
+            const int64_t take = std::min(wanted - written, staged_end_ - staged_begin_);
+            std::copy(staged_ + staged_begin_, staged_ + staged_begin_ + take, destination + written);
+            staged_begin_ += take;
+            written += take;
+        }
     }
     if (written == 0) {
         close();

@@ -33,7 +33,9 @@ private:
     kest_audio_sample_buffer* buffer_ = nullptr;
 };
 
-// Reads a file incrementally as interleaved stereo; mono files are doubled.
+// Reads a file incrementally as interleaved stereo; mono is doubled. Each
+// link of a chained file is read with its own channel count, so a file may
+// go from mono to stereo and back; a link of more than two channels ends it.
 class kest_oggdec_stream {
 public:
     kest_oggdec_stream() = default;
@@ -45,24 +47,33 @@ public:
     // open file", "file does not appear to contain an ogg bitstream" or
     // "unable to fetch vfile info from file". An open stream is closed first.
     bool open(const char* path, kest_text_buffer& error);
-    // Up to capacity 16-bit values (whole stereo frames) into destination;
-    // the number written. 0 at the end (or on a failure), which closes the
-    // stream and sets end_reached.
+    // Up to capacity 16-bit values (whole stereo frames, so always an even
+    // number) into destination; the number written. 0 at the end, on a
+    // failure or at a link of more than two channels (reported), which
+    // closes the stream and sets end_reached.
     int64_t read_stereo(int16_t* destination, int64_t capacity);
 
     bool is_open() const { return open_; }
     bool end_reached() const { return end_reached_; }
-    int64_t total_samples() const { return total_samples_; }        // PCM frames × channels
+    int64_t total_samples() const { return total_samples_; }        // PCM frames × channels of the first link
     int64_t samples_delivered() const { return samples_delivered_; }  // values written so far
     int32_t rate() const { return rate_; }
-    int32_t channels() const { return channels_; }
+    int32_t channels() const { return channels_; }  // of the link read last (at first, the first link's)
 
 private:
+    // The decoded values of one piece of the file, at most this many stereo
+    // values (a piece of 4096 bytes of mono, doubled).
+    static constexpr int64_t staged_capacity = 4096;
+
     void close();
-    int64_t read_direct(int16_t* destination, int64_t capacity);
-    int64_t read_mono_doubled(int16_t* destination, int64_t capacity);
+    // Decodes the next piece of the file into staged_ as stereo; false at
+    // the end, on a failure and at a link that is neither mono nor stereo.
+    bool stage_next_piece();
 
     OggVorbis_File file_{};
+    int16_t staged_[staged_capacity];
+    int64_t staged_begin_ = 0;  // the next value to hand out
+    int64_t staged_end_ = 0;
     int64_t total_samples_ = 0;
     int64_t samples_delivered_ = 0;
     int32_t rate_ = 0;

@@ -1,8 +1,5 @@
 #include "audio/portaudio_driver.h"
 
-#include <chrono>
-#include <thread>
-
 #include <portaudio.h>
 
 #include "audio/mixer.h"
@@ -95,13 +92,7 @@ bool open_and_start() {
         report_start("unable to start stream", code);
         return false;
     }
-    for (int i = 0; i < 10 && mixer.start_handshake_pending(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (mixer.start_handshake_pending()) {
-        library_code_notify("Error in start_portaudio(), interrupt handler did not start?  Continuing anyway.",
-                            KEST_NOTIFY_SANITY, KEST_AREA_CLIENT_AUDIO_PLAYOUT);
-        mixer.set_start_handshake(false);
-    }
+    // The first callback answers the handshake; the clean-up reports it if none comes.
     return true;
 }
 
@@ -144,7 +135,14 @@ void stop_portaudio() {
     if (portaudio_initialised) Pa_Terminate();
     portaudio_initialised = false;
     mixer.set_accepting(false);
+    mixer.set_start_handshake(false);  // a stopped output has no callback to miss
     mixer.release_all_objects();
 }
 
-void kest_audio_cleanup() { kest_audio_driver().cleanup(); }
+void kest_audio_cleanup() {
+    kest_audio_mixer& mixer = kest_audio_driver();
+    mixer.cleanup();
+    if (mixer.start_handshake_overdue())
+        library_code_notify("Error in start_portaudio(), interrupt handler did not start?  Continuing anyway.",
+                            KEST_NOTIFY_SANITY, KEST_AREA_CLIENT_AUDIO_PLAYOUT);
+}

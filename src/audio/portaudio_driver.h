@@ -5,12 +5,16 @@
 #pragma once
 
 // True when output runs. Starting while enabled is an error that changes
-// nothing. A failure is reported, leaves output disabled and every audio
+// nothing. It does not wait for the first callback: a callback that has not
+// come one to two seconds later is reported by the clean-up. A failure is reported, leaves output disabled and every audio
 // object released; the client carries on silently.
 bool start_portaudio();
 // Stops and closes the stream and releases every audio object; also when
 // output was not enabled (it says so in the log at the info level).
 void stop_portaudio();
 bool kest_audio_output_enabled();
-// The main loop's once-per-second clean-up of finished audio objects.
+// The once-per-second clean-up (the client's main loop runs it as its
+// per-second hook): releases finished audio objects, and reports "Error in
+// start_portaudio(), interrupt handler did not start?  Continuing anyway."
+// when output started without a callback since.
 void kest_audio_cleanup();

@@ -1,5 +1,7 @@
 #include "audio/sound_effect.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "audio/ogg_decoder.h"
@@ -19,10 +21,39 @@ kest_sound_effect::~kest_sound_effect() {
     if (buffer_) buffer_->release_reference();
 }
 
+bool kest_sound_effect::identify(FILE* file, const char* path, file_identity& out) {
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0) return false;
+    out.path = path;
+    out.device = status.st_dev;
+    out.inode = status.st_ino;
+    out.size = status.st_size;
+    out.modified_ns = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return true;
+}
+
 bool kest_sound_effect::load_from_ogg_file(const char* path) {
     FILE* probe = path ? fopen(path, "rb") : nullptr;
     if (!probe) return false;
+    file_identity file;
+    const bool identified = identify(probe, path, file);
     fclose(probe);
+    if (identified) {
+        for (const file_identity& failed : failed_files_) {
+            if (failed != file) continue;
+            if (debug_level >= 3)
+                debug_printf("kest_sound_effect::load_from_ogg_file() - '%s' failed before and is unchanged.\n", path);
+            state_ = load_failed;
+            return true;
+        }
+    }
+    // Whatever failed at this path before, the file there now is another one.
+    std::erase_if(failed_files_, [path](const file_identity& failed) { return failed.path == path; });
+    auto remember_failure = [&] {
+        if (identified) failed_files_.push_back(file);
+        state_ = load_failed;
+        return true;
+    };
 
     kest_oggdec_buffer decoder;  // its reference goes with it on every path
     int32_t result = decoder.decode_from_file(path, max_decoded_bytes);
@@ -45,8 +76,7 @@ bool kest_sound_effect::load_from_ogg_file(const char* path) {
             }
         }
         if (result == kest_oggdec_buffer::cannot_open) return false;
-        state_ = load_failed;
-        return true;
+        return remember_failure();
     }
 
     kest_audio_sample_buffer* decoded = decoder.buffer();
@@ -54,16 +84,14 @@ bool kest_sound_effect::load_from_ogg_file(const char* path) {
         if (debug_level >= 2)
             debug_printf("Error in kest_sound_effect::load_from_ogg_file() - file '%s' had unusable sample rate %d.\n",
                          path, decoded->rate());
-        state_ = load_failed;
-        return true;
+        return remember_failure();
     }
     if (decoded->channels() != 1 && decoded->channels() != 2) {
         if (debug_level >= 2)
             debug_printf("Error in kest_sound_effect::load_from_ogg_file() - file '%s' had unusable channel count "
                          "%d.\n",
                          path, decoded->channels());
-        state_ = load_failed;
-        return true;
+        return remember_failure();
     }
     path_ = path;
     decoded->fade_in(edge_fade_ms);

@@ -5,9 +5,11 @@
 //   <root>/soundpack_overrides/<name>.ogg   the player's own replacement ("custom")
 //   <second root>/soundpack/<name>.ogg      a development copy, when set ("SVN")
 //   <root>/soundpack/<name>.ogg             the file the updater keeps current ("default")
-// A sound is decoded on first use and kept in memory for the rest of the run;
-// a sound that could not be loaded is tried again at the next request, so a
-// file that arrives later is picked up without a restart.
+// A sound is decoded on first use and kept in memory for the rest of the run.
+// A missing sound is looked for again at every request, so a file that
+// arrives later is picked up without a restart; a file that failed to decode
+// is decoded again only once another file has taken its place
+// (sound_effect.h).
 //
 // Names come from the server and never leave the soundpack: a name that is
 // absolute, holds ".." as a part, a backslash or a control byte is refused
@@ -76,9 +78,12 @@ public:
     // Music. Carries out one music message: true on success, false with the
     // reason in error (and nothing changed). A soft start resolves its name
     // like a sound (music/town → soundpack/music/town.ogg); a missing file
-    // only suspends the channel's other playouts. A hard start opens its
-    // file name as given below the soundpack root; names that could leave it
-    // are refused. Finished playouts leave the channel after every start,
+    // only suspends the channel's other playouts. A hard start names its
+    // file below the root, and only in a soundpack folder:
+    // "soundpack_overrides/..." or "soundpack/..." (the development copy of
+    // the latter when the second root has that file). Any other name (the
+    // configuration files beside them, a name that could leave the root) is
+    // refused. Finished playouts leave the channel after every start,
     // suspend, resume and stop.
     bool control_music_playout(const kest_music_playout_request& message, kest_text_buffer& error);
     // Music switched off: every playout of every channel fades out and
@@ -91,9 +96,8 @@ public:
     // The channel of that name, or null.
     soundpack_music_channel* music_channel(const char* name) const;
     int32_t music_channel_count() const { return music_channels_.count(); }
-    // Every playout of every channel stops at once (the channels stay).
-    void stop_all_music();
-    // Deletes every channel, which stops and releases their playouts (at exit).
+    // Deletes every channel, which stops and releases their playouts (when
+    // the connection ends, and at exit).
     void delete_all_music_channels();
 
 private:
@@ -101,6 +105,8 @@ private:
     bool create_music_channel(const kest_music_playout_request& message, kest_text_buffer& error);
     bool music_try_soft_start(soundpack_music_channel& channel, const char* filename, kest_text_buffer& error);
     bool music_try_hard_start(soundpack_music_channel& channel, const char* filename, kest_text_buffer& error);
+    // The path a hard start's file name stands for; false for a name outside the soundpack folders.
+    bool hard_start_path(kest_text_buffer& out, const char* filename);
 
     kest_audio_mixer& mixer_;
     std::string root_;

@@ -1,10 +1,12 @@
 // The soundpack's music: its channels and the server's music messages.
+#include <cstring>
 #include <vector>
 
 #include "audio/file_playout.h"
 #include "audio/music_channel.h"
 #include "audio/soundpack.h"
 #include "core/debug_log.h"
+#include "core/files.h"
 #include "core/string_buffer.h"
 
 namespace {
@@ -157,18 +159,36 @@ bool kest_soundpack::music_try_soft_start(soundpack_music_channel& channel, cons
     return channel.create_and_start_new_playout_object(false, path.text(), music_all_suspended_, error);
 }
 
+bool kest_soundpack::hard_start_path(kest_text_buffer& out, const char* filename) {
+    out.clear();
+    if (!kest_soundpack_name_is_safe(filename)) return false;
+    auto names_a_file_in = [filename](const char* folder) {
+        const size_t length = strlen(folder);
+        return strncmp(filename, folder, length) == 0 && filename[length] != 0;
+    };
+    const bool downloaded = names_a_file_in("soundpack/");
+    if (!downloaded && !names_a_file_in("soundpack_overrides/")) return false;
+    // The development copy of the downloaded soundpack comes first, as for sounds.
+    if (downloaded && second_root_set_) {
+        out.append(second_root_.c_str()).append("/").append(filename);
+        if (!out.overflowed() && kest_file_exists(out.text())) return true;
+        out.clear();
+    }
+    if (root_set_) out.append(root_.c_str()).append("/");
+    out.append(filename);
+    return true;
+}
+
 bool kest_soundpack::music_try_hard_start(soundpack_music_channel& channel, const char* filename,
                                           kest_text_buffer& error) {
     kest_string_buffer path;
     if (*filename) {
-        // The server names the file itself; it still never leaves the soundpack root.
-        if (!kest_soundpack_name_is_safe(filename)) {
+        // The server names the file itself; it still never leaves the soundpack folders.
+        if (!hard_start_path(path, filename)) {
             kest_soundpack_log_refused("music_try_hard_start", "file name", filename);
             error.append("refusing file name outside the soundpack");
             return false;
         }
-        if (root_set_) path.append(root_.c_str()).append("/");
-        path.append(filename);
         if (path.overflowed()) {
             error.append("file name too long");
             return false;
@@ -208,13 +228,6 @@ bool kest_soundpack::music_try_resume_all_channels() {
                          channel->name().c_str());
     }
     return music_all_suspended_;
-}
-
-void kest_soundpack::stop_all_music() {
-    for (soundpack_music_channel* channel : channels_of(music_channels_)) {
-        channel->stop_all_immediate();
-        channel->remove_finished_playouts();
-    }
 }
 
 void kest_soundpack::delete_all_music_channels() {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "audio/portaudio_driver.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/event_scheduler.h"
@@ -18,6 +17,8 @@ const char* current_section = "";
 double last_iteration_time = 0.0;
 
 namespace {
+
+void (*per_second_hook)() = nullptr;
 
 void set_server_time(int64_t now_us) {
     server_time_us = now_us;
@@ -58,9 +59,7 @@ void intake_within_budget(const kest_main_loop_steps& steps, int64_t started_us,
 
 void per_second_work(const kest_main_loop_steps& steps) {
     steps.tick();
-
-    // Finished audio objects are deleted here, on the GUI thread, never in the output callback.
-    kest_audio_cleanup();
+    if (per_second_hook) per_second_hook();
 
     int64_t previous = last_second;
     ++last_second;
@@ -74,6 +73,8 @@ void per_second_work(const kest_main_loop_steps& steps) {
 }
 
 }  // namespace
+
+void kest_main_loop_set_per_second_hook(void (*hook)()) { per_second_hook = hook; }
 
 void server_main_pre_startup(int, char**) {}
 

@@ -21,9 +21,15 @@ void server_main_pre_startup(int argc, char** argv);
 int server_main_startup(int argc, char** argv);
 // One iteration: refresh the time, stall check, read, process, more rounds of
 // read and process while data is ready and the intake budget allows, the
-// per-second work (at most once per iteration; missed seconds are not
-// replayed), the deferred events, write.
+// per-second work (the socket tick, then the per-second hook; at most once per
+// iteration, missed seconds are not replayed), the deferred events, write.
 void server_main_loop();
+
+// The per-second hook: work of another subsystem that runs once per second
+// on the GUI thread, right after the socket tick (the client hands the audio
+// clean-up in here, so the loop needs to know nothing of audio). One hook at
+// a time; null removes it. It must not block.
+void kest_main_loop_set_per_second_hook(void (*hook)());
 
 // Intake budget of one iteration, in microseconds of the monotonic clock,
 // counted from the start of the iteration. After the first read and process,

@@ -125,5 +125,7 @@ public:
     // Music: false with the soundpack's reason when it refused.
     virtual bool music_operation(const std::string& channel, int32_t op, int32_t fadein, int32_t fadeout, int32_t loop,
                                  const std::string& filename, std::string* reason);
+    // The connection ended: every sound stops, and the music channels the
+    // server created end with it (the next connection creates them again).
     virtual void stop_all_audio();
 };

@@ -46,6 +46,20 @@ inline void write_tone(const fs::path& file, int32_t channels, int32_t rate, int
     ASSERT_TRUE(write_ogg_vorbis(file.string(), make_tone(channels, rate, frames, hz, 0.5), 0.4f, &error)) << error;
 }
 
+// A chained file: one tone per link, each with its own channel count
+// (channel c at 300 Hz × (c + 1), amplitude 0.5); creates the directories.
+struct chain_link {
+    int32_t channels;
+    int64_t frames;
+};
+inline void write_chain(const fs::path& file, const std::vector<chain_link>& links) {
+    fs::create_directories(file.parent_path());
+    std::vector<ogg_vorbis_sound> sounds;
+    for (const chain_link& link : links) sounds.push_back(make_tone(link.channels, 44100, link.frames, 300, 0.5));
+    std::string error;
+    ASSERT_TRUE(write_chained_ogg_vorbis(file.string(), sounds, 0.4f, &error)) << error;
+}
+
 // A buffer holding exactly these interleaved values; the caller owns the one reference.
 inline kest_audio_sample_buffer* make_buffer(int32_t channels, const std::vector<int16_t>& values,
                                              int32_t rate = 44100) {

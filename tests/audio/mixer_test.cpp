@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "audio/playout_from_buffer.h"
+#include "audio/portaudio_driver.h"
 #include "audio_test_support.h"
+#include "core/debug_log.h"
+#include "support/log_capture.h"
+#include "support/text_helpers.h"
 
 using namespace audio_test;
 
@@ -130,6 +134,39 @@ TEST(AudioMixer, DisabledOutputAndTheStartHandshakeGiveSilenceWithoutPlaying) {
     EXPECT_EQ(m.mix(1), (std::vector<int16_t>{10, 10}));
     m.mixer.release_all_objects();
     b->release_reference();
+}
+
+// Nobody waits for the first callback: the once-a-second clean-up reports a
+// start that none answered, at the second clean-up after it (one second or
+// more later), once; a start the callback answered is never reported.
+TEST(AudioMixer, AStartNoCallbackAnsweredIsReportedByTheSecondCleanupOnce) {
+    log_capture log;
+    const std::string report = "Error in start_portaudio(), interrupt handler did not start?  Continuing anyway.";
+    kest_audio_mixer& mixer = kest_audio_driver();
+    mixer.set_accepting(true);
+    mixer.set_enabled(true);
+
+    mixer.set_start_handshake(true);
+    kest_audio_cleanup();
+    EXPECT_EQ(log.text().find(report), std::string::npos) << "the first clean-up may come at once";
+    EXPECT_TRUE(mixer.start_handshake_pending());
+    kest_audio_cleanup();
+    EXPECT_EQ(count_of(log.text(), report), 1u) << log.text();
+    EXPECT_FALSE(mixer.start_handshake_pending()) << "cleared, so the mixer plays";
+    kest_audio_cleanup();
+    EXPECT_EQ(count_of(log.text(), report), 1u);
+
+    // Answered by a callback between the clean-ups: nothing to report.
+    mixer.set_start_handshake(true);
+    kest_audio_cleanup();
+    std::vector<int16_t> out(4);
+    mixer.mix(out.data(), 2);
+    kest_audio_cleanup();
+    kest_audio_cleanup();
+    EXPECT_EQ(count_of(log.text(), report), 1u);
+
+    mixer.set_enabled(false);
+    mixer.set_accepting(false);
 }
 
 TEST(AudioMixer, WallBumpIsA660FrameTriangleOnBothOutputs) {

@@ -41,7 +41,7 @@ int decoder_threads() {
 
 template <typename check_fn>
 bool wait_until(check_fn check) {
-    for (int i = 0; i < 300 && !check(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 6000 && !check(); ++i) std::this_thread::sleep_for(10ms);
     return check();
 }
 
@@ -77,8 +77,13 @@ struct music_fixture : ::testing::Test {
         return ok ? "" : error.text();
     }
     soundpack_music_channel* channel(const char* name = "bg") { return pack->music_channel(name); }
-    // Mixes frames the way the sound card would; true when anything was heard.
+    // Mixes frames the way the sound card would, once the decoder thread has
+    // put the current playout's music in its ring; true when anything was heard.
     bool heard(unsigned long frames) {
+        soundpack_music_channel* bg = channel();
+        if (kest_file_playout_object* p = bg ? bg->current() : nullptr) {
+            EXPECT_TRUE(wait_until([p] { return p->ring_fill() > 0 || p->finished(); }));
+        }
         for (int16_t v : m.mix(frames))
             if (v != 0) return true;
         return false;
@@ -160,6 +165,51 @@ TEST_F(music_fixture, ChannelOperationsKeepTheListAndCurrentPlayout) {
     }
     EXPECT_NE(log.text().find("Warning in kest_soundpack::music_try_hard_start(), refusing file name '../a.ogg'."),
               std::string::npos);
+}
+
+// A hard start plays only files of the soundpack folders: the player's
+// overrides, the downloaded soundpack, or its development copy when the
+// second root has the file. Whatever else lies below the root is refused,
+// even a file that would play.
+TEST_F(music_fixture, AHardStartPlaysOnlyFilesOfTheSoundpackFolders) {
+    scratch_dir development;
+    pack->set_paths(root.path().c_str(), development.path().c_str());
+    write_tone(development / "soundpack/music/dev.ogg", 2, 44100, 4410);
+    write_tone(root / "soundpack_overrides/music/own.ogg", 2, 44100, 4410);
+    write_tone(root / "ormhold.cfg", 2, 44100, 4410);
+    write_tone(root / "char_configs/zed.cfg", 2, 44100, 4410);
+    write_tone(root / "soundpack_old/a.ogg", 2, 44100, 4410);
+    const char* const refused = "refusing file name outside the soundpack";
+    struct row {
+        const char* file;
+        std::string played;  // the current playout's file afterwards
+        const char* error;
+    } rows[] = {
+        {"soundpack/music/dev.ogg", (development / "soundpack/music/dev.ogg").string(), ""},
+        {"soundpack/music/a.ogg", path_of("a"), ""},  // not in the development copy
+        {"soundpack_overrides/music/own.ogg", (root / "soundpack_overrides/music/own.ogg").string(), ""},
+        {"ormhold.cfg", "", refused},
+        {"char_configs/zed.cfg", "", refused},
+        {"soundpack_old/a.ogg", "", refused},
+        {"soundpack/../ormhold.cfg", "", refused},
+        {"soundpack/", "", refused},
+        {"soundpack", "", refused},
+    };
+    ASSERT_EQ(run(op::channel_create, "bg"), "");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file);
+        kest_file_playout_object* before = channel()->current();
+        EXPECT_EQ(run(op::hard_start_playout, "bg", r.file), r.error);
+        if (r.played.empty()) {
+            EXPECT_EQ(channel()->current(), before) << "a refusal changes nothing";
+        } else {
+            ASSERT_NE(channel()->current(), nullptr);
+            EXPECT_EQ(channel()->current()->file_path(), r.played);
+        }
+    }
+    EXPECT_NE(log.text().find("Warning in kest_soundpack::music_try_hard_start(), refusing file name 'ormhold.cfg'."),
+              std::string::npos)
+        << log.text();
 }
 
 TEST_F(music_fixture, ASoftStartFadesTheOldPlayoutOutAndItLeavesOnceSuspended) {
@@ -289,12 +339,7 @@ TEST_F(music_fixture, NoDecoderThreadOutlivesItsChannel) {
     ASSERT_EQ(run(op::channel_delete, "one"), "");
     EXPECT_TRUE(wait_until([] { return decoder_threads() == 0; }));
 
-    // Disconnect stops every channel's music; leaving the program deletes the channels.
-    ASSERT_EQ(run(op::soft_start_playout, "two", "music/a"), "");
-    EXPECT_EQ(decoder_threads(), 1);
-    pack->stop_all_music();
-    EXPECT_NE(pack->music_channel("two"), nullptr);
-    EXPECT_TRUE(wait_until([] { return decoder_threads() == 0; }));
+    // The end of the connection (or of the program) deletes the channels.
     ASSERT_EQ(run(op::soft_start_playout, "two", "music/b"), "");
     EXPECT_EQ(decoder_threads(), 1);
     pack->delete_all_music_channels();

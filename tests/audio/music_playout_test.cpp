@@ -3,7 +3,15 @@
 // mixer drives it, the decoder thread running), looping and the end of a file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "audio/file_playout.h"
@@ -11,11 +19,18 @@
 #include "audio_test_support.h"
 #include "core/debug_log.h"
 #include "support/log_capture.h"
+#include "support/text_helpers.h"
 
 using namespace audio_test;
 using namespace std::chrono_literals;
 
 namespace {
+
+template <typename check_fn>
+bool wait_until(check_fn check) {
+    for (int i = 0; i < 6000 && !check(); ++i) std::this_thread::sleep_for(10ms);
+    return check();
+}
 
 // A playout of the channels' ring size on a mixer of the test's own; the
 // test drives get_sample itself. Released by "channel" and mixer at the end.
@@ -34,12 +49,18 @@ struct playout_fixture : ::testing::Test {
         write_tone(dir / "tone.ogg", 2, 44100, 35280, 440);
         return dir / "tone.ogg";
     }
+    // Starts the file and waits until the decoder thread's first pass (up
+    // to a second of music) is in the ring; the file's values.
     std::vector<int16_t> start(const fs::path& file, bool hard, bool loop = false) {
         kest_string_buffer error;
         EXPECT_TRUE(playout->set_file(file.c_str(), error)) << error.text();
         playout->set_loop(loop);
         EXPECT_TRUE(playout->start_thread(error, hard)) << error.text();
-        return decode_stereo(file);
+        std::vector<int16_t> values = decode_stereo(file);
+        const int64_t first_pass = std::min<int64_t>(loop ? INT64_MAX : static_cast<int64_t>(values.size()),
+                                                     kest_file_playout_object::fill_batch_values);
+        EXPECT_TRUE(wait_until([&] { return playout->ring_fill() >= first_pass; }));
+        return values;
     }
     // The next frames as get_sample yields them; a false result ends the list.
     std::vector<int16_t> pull(int64_t frames) {
@@ -50,13 +71,9 @@ struct playout_fixture : ::testing::Test {
     }
 };
 
-template <typename check_fn>
-bool wait_until(check_fn check) {
-    for (int i = 0; i < 300 && !check(); ++i) std::this_thread::sleep_for(10ms);
-    return check();
-}
-
 }  // namespace
+
+
 
 TEST(MusicFade, StepsCountFramesAt44100HzIn64Bits) {
     struct row {
@@ -218,4 +235,103 @@ TEST_F(playout_fixture, WithoutAFileThereIsNothingToStart) {
     EXPECT_FALSE(playout->set_file((dir / "missing.ogg").c_str(), error));
     EXPECT_STREQ(error.text(), "unable to open file");
     EXPECT_FALSE(playout->started());
+}
+
+// A start never decodes on the caller's (the GUI) thread. The file is a pipe
+// whose writer holds back the file's tail until the start has returned: a
+// start that decoded would wait for that tail, and the writer gives up
+// waiting only after a minute. Once the tail is in, the music plays from its
+// first sample, its fade-in having waited for it.
+TEST_F(playout_fixture, AStartReturnsWithoutDecodingAndTheFadeInWaitsForTheMusic) {
+    const std::string bytes = read_whole_file(tone());
+    const std::vector<int16_t> file = decode_stereo(dir / "tone.ogg");
+    const fs::path pipe = dir / "pipe.ogg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const size_t held_back = 1000;
+    ASSERT_GT(bytes.size(), 4 * held_back);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool start_returned = false, writer_gave_up = false;
+    std::thread writer([&] {
+        int fd = open(pipe.c_str(), O_WRONLY);  // waits for the playout to open it
+        if (fd < 0) return;
+        auto write_all = [fd](const char* data, size_t size) {
+            while (size > 0) {
+                ssize_t n = write(fd, data, size);
+                if (n <= 0) return;
+                data += n;
+                size -= static_cast<size_t>(n);
+            }
+        };
+        write_all(bytes.data(), bytes.size() - held_back);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            writer_gave_up = !changed.wait_for(lock, 60s, [&] { return start_returned; });
+        }
+        write_all(bytes.data() + bytes.size() - held_back, held_back);
+        close(fd);
+    });
+
+    playout->set_fadein_time(200);
+    kest_string_buffer error;
+    ASSERT_TRUE(playout->set_file(pipe.c_str(), error)) << error.text();
+    ASSERT_TRUE(playout->start_thread(error, false)) << error.text();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        start_returned = true;
+        EXPECT_FALSE(writer_gave_up) << "the start waited for the file";
+    }
+    changed.notify_all();
+    writer.join();
+
+    ASSERT_TRUE(wait_until([&] { return playout->ring_fill() >= static_cast<int64_t>(file.size()); }));
+    // The first frames follow the fade curve from its start, on the file's first samples.
+    std::vector<int16_t> rise = pull(100);
+    ASSERT_EQ(rise.size(), 200u);
+    int64_t level = 0;
+    for (int64_t i = 0; i < 100; ++i) {
+        level += playout->fadein_step();
+        const int32_t gain = kest_music_fade_table[level >> 23];
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(rise[2 * i + c], static_cast<int16_t>((gain * file[2 * i + c]) >> 15)) << "frame " << i;
+    }
+}
+
+// A chained file whose channel count changes from link to link plays every
+// link in turn, in whole stereo frames, and then ends like any file.
+TEST_F(playout_fixture, AChainedFileWhoseChannelCountChangesPlaysEveryLinkAndEnds) {
+    // (libvorbisfile skips a first link whose audio fits one page, so the first is long.)
+    const std::vector<std::vector<chain_link>> chains = {{{2, 200001}, {1, 3001}}, {{1, 200001}, {2, 3001}, {1, 1001}}};
+    for (size_t n = 0; n < chains.size(); ++n) {
+        SCOPED_TRACE("chain " + std::to_string(n));
+        std::vector<int16_t> expected;
+        for (size_t i = 0; i < chains[n].size(); ++i) {
+            fs::path alone = dir / ("link_" + std::to_string(n) + "_" + std::to_string(i) + ".ogg");
+            write_chain(alone, {chains[n][i]});
+            std::vector<int16_t> values = decode_stereo(alone);
+            expected.insert(expected.end(), values.begin(), values.end());
+        }
+        fs::path chain = dir / ("chain_" + std::to_string(n) + ".ogg");
+        write_chain(chain, chains[n]);
+
+        auto* p = new kest_file_playout_object(kest_file_playout_object::channel_ring_frames, m.mixer);
+        kest_string_buffer error;
+        ASSERT_TRUE(p->set_file(chain.c_str(), error)) << error.text();
+        ASSERT_TRUE(p->start_thread(error, true)) << error.text();
+        // Pulled as the mixer would, but only what the decoder has put in the
+        // ring; a playout that never ends is cut off a second after the file.
+        std::vector<int16_t> out;
+        int16_t left, right;
+        while (out.size() < expected.size() + 2 * 44100) {
+            if (!wait_until([&] { return p->ring_fill() > 0 || p->finished(); })) break;
+            if (!p->get_sample(&left, &right)) break;
+            out.insert(out.end(), {left, right});
+        }
+        EXPECT_EQ(out.size(), expected.size());
+        EXPECT_TRUE(out == expected) << "the links' own samples, in order";
+        EXPECT_TRUE(p->finished());
+        EXPECT_TRUE(wait_until([&] { return !p->decoder_thread_running(); }));
+        p->release_by_channel();
+    }
 }

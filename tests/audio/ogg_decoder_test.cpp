@@ -155,6 +155,39 @@ TEST(OggDecoder, StreamReadsStereoAndDoublesMono) {
     }
 }
 
+// A chained file may change its channel count from link to link: the
+// stream reads each link as its own file would read, in whole frames.
+TEST(OggDecoder, StreamReadsEachLinkOfAChainedFileWithItsOwnChannelCount) {
+    scratch_dir dir;
+    // (libvorbisfile skips a first link whose audio fits one page, so the first is long.)
+    const std::vector<chain_link> links = {{1, 200001}, {2, 2500}, {1, 1777}, {2, 1000}};
+    write_chain(dir / "chain.ogg", links);
+    std::vector<int16_t> expected;
+    for (size_t i = 0; i < links.size(); ++i) {
+        fs::path alone = dir / ("link_" + std::to_string(i) + ".ogg");
+        write_chain(alone, {links[i]});
+        std::vector<int16_t> values = decode_stereo(alone);
+        ASSERT_EQ(values.size(), static_cast<size_t>(2 * links[i].frames));
+        expected.insert(expected.end(), values.begin(), values.end());
+    }
+
+    kest_oggdec_stream stream;
+    kest_string_buffer error;
+    ASSERT_TRUE(stream.open((dir / "chain.ogg").c_str(), error)) << error.text();
+    EXPECT_EQ(stream.channels(), 1);
+    std::vector<int16_t> all;
+    int16_t piece[777];
+    int64_t got;
+    while ((got = stream.read_stereo(piece, 777)) > 0) {
+        ASSERT_EQ(got % 2, 0) << "whole frames only";
+        all.insert(all.end(), piece, piece + got);
+    }
+    EXPECT_TRUE(stream.end_reached());
+    EXPECT_EQ(stream.channels(), 2) << "the last link's";
+    ASSERT_EQ(all.size(), expected.size());
+    EXPECT_EQ(all, expected);
+}
+
 TEST(OggDecoder, StreamRefusalsAndBadReads) {
     scratch_dir dir;
     log_capture log;

@@ -1,9 +1,10 @@
 // The client's main window with real audio output (a PulseAudio null sink):
-// output starts with the window, the Preferences switches mute effects and
+// output starts with the window, a finished sound is let go by the per-second
+// clean-up the window hands the main loop, the Preferences switches mute effects and
 // stop and start output, the disconnected display stops what plays without
 // silencing what comes later, and a start that fails switches sound off in
 // the configuration. Music channels follow the Enable Music switch, also
-// across output stopping and starting again, and the disconnect stops them.
+// across output stopping and starting again, and the disconnect ends them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "audio/music_fade.h"
 #include "audio/music_channel.h"
 #include "audio/portaudio_driver.h"
+#include "audio/sample_buffer.h"
+#include "audio/sound_effect.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
 #include "config/zconfig.h"
@@ -67,6 +70,8 @@ TEST(sound_switch, output_follows_the_window_and_the_preferences) {
     for (const auto& [name, value] : sink->environment()) setenv(name.c_str(), value.c_str(), 1);
     sink->start_capture();
 
+    log_capture log;
+    debug_level = 2;
     ASSERT_TRUE(wx_test_init());
     ASSERT_EQ(server_main_startup(0, nullptr), 1);
     ZConfig& config = ZConfig::instance();
@@ -79,6 +84,17 @@ TEST(sound_switch, output_follows_the_window_and_the_preferences) {
     EXPECT_TRUE(kest_audio_output_enabled()) << "started with the window";
     EXPECT_FALSE(audio->soundpack().muted());
     EXPECT_TRUE(checked(mw, "Enable Sounds"));
+
+    // A sound plays; once it has finished, the window's per-second clean-up
+    // lets it go. (After the disconnected display of the window's first
+    // connection attempt, which lets every sound go.)
+    ASSERT_TRUE(pump_until([&] { return log.text().find("kest_mw::show_disconnected()") != std::string::npos; }, 60));
+    write_tone(home / "Ormhold/soundpack/fx/blip.ogg", 1, 44100, 2205, 440);
+    kest_sound_effect* blip = audio->soundpack().get_sound_data("fx/blip");
+    ASSERT_NE(blip, nullptr);
+    audio->play_sound("fx/blip");
+    EXPECT_EQ(blip->buffer()->reference_count(), 2) << "the effect's and the playing copy's";
+    EXPECT_TRUE(pump_until([&] { return blip->buffer()->reference_count() == 1; }, 60));
 
     // Sound off: effects are muted, output keeps running for the music.
     choose(mw, "Enable Sounds");
@@ -169,11 +185,15 @@ TEST(sound_switch, music_follows_the_music_switch) {
     EXPECT_TRUE(playout->started());
     EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 10));
 
-    // The disconnected display stops the music; the channel stays for the next connection.
+    // The disconnected display ends the connection's channels with their
+    // music, so the next connection creates its channels again without a complaint.
     audio->stop_all();
-    EXPECT_EQ(channel->current(), nullptr);
-    EXPECT_TRUE(channel->playouts().empty());
-    EXPECT_EQ(audio->soundpack().music_channel("bg"), channel);
+    EXPECT_EQ(audio->soundpack().music_channel("bg"), nullptr);
+    EXPECT_EQ(audio->soundpack().music_channel_count(), 0);
+    music(kest_music_op::channel_create);
+    music(kest_music_op::soft_start_playout, "music/theme");
+    ASSERT_NE(audio->soundpack().music_channel("bg"), nullptr);
+    EXPECT_NE(audio->soundpack().music_channel("bg")->current(), nullptr);
 
     mw->Destroy();
     wx_test_pump(100);

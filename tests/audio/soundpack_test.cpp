@@ -10,6 +10,7 @@
 #include "core/debug_log.h"
 #include "core/string_buffer.h"
 #include "support/log_capture.h"
+#include "support/text_helpers.h"
 
 using namespace audio_test;
 
@@ -159,6 +160,31 @@ TEST_F(soundpack_fixture, UnusableFilesAreRefusedAndTriedAgainLater) {
     write_tone(normal("missing"), 1, 44100, 1000);
     EXPECT_TRUE(pack.try_play_sound("slow"));
     EXPECT_TRUE(pack.try_play_sound("missing"));
+}
+
+// A file that fails is decoded once, not at every request, until a new file
+// takes its place (the updater renames each download into place).
+TEST_F(soundpack_fixture, AFileThatFailedIsNotDecodedAgainUntilItIsReplaced) {
+    write_tone(normal("slow"), 1, 22050, 1000);
+    const std::string decoded_and_refused = "had unusable sample rate 22050.";
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pack.try_play_sound("slow"));
+    EXPECT_EQ(count_of(log.text(), decoded_and_refused), 1u) << log.text();
+
+    auto replace = [&](int32_t rate, int64_t frames) {
+        write_tone(root / "download.tmp", 1, rate, frames);
+        fs::rename(root / "download.tmp", normal("slow"));
+    };
+    replace(22050, 1200);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pack.try_play_sound("slow"));
+    EXPECT_EQ(count_of(log.text(), decoded_and_refused), 2u) << "the new file is tried, once";
+    replace(44100, 1000);
+    EXPECT_TRUE(pack.try_play_sound("slow"));
+
+    // A broken override is passed over for the normal file, and not decoded again either.
+    write_tone(override_file("bell"), 3, 44100, 500);
+    write_tone(normal("bell"), 1, 44100, 1000);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(pack.try_play_sound("bell"));
+    EXPECT_EQ(count_of(log.text(), "had unusable channel count 3."), 1u);
 }
 
 TEST_F(soundpack_fixture, ExactlyTenSecondsOfStereoIsStillAnEffect) {

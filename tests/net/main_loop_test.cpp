@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "audio/mixer.h"
-#include "audio/playout_from_buffer.h"
-#include "audio/sample_buffer.h"
 #include "core/debug_log.h"
 #include "core/event_scheduler.h"
 #include "net/main_loop.h"
@@ -156,30 +152,22 @@ TEST_F(main_loop, event_added_with_no_delay_runs_after_reading_and_before_writin
     EXPECT_EQ(calls, (std::vector<std::string>{"read", "process", "write"}));
 }
 
-TEST_F(main_loop, once_a_second_the_audio_objects_that_finished_are_released) {
-    // Output runs (as after a start), so only the finished object goes; the other still plays.
-    kest_audio_mixer& mixer = kest_audio_driver();
-    mixer.set_accepting(true);
-    mixer.set_enabled(true);
-    std::unique_ptr<int16_t[]> one(new int16_t[1]{5}), many(new int16_t[4096]());
-    auto* short_sound = new kest_audio_sample_buffer(44100, 1, 1, std::move(one));
-    auto* long_sound = new kest_audio_sample_buffer(44100, 1, 4096, std::move(many));
-    new kest_audio_playout_from_buffer(short_sound, mixer);
-    new kest_audio_playout_from_buffer(long_sound, mixer);
-    int16_t out[2 * 16];
-    mixer.mix(out, 16);  // the short one ends here
+TEST_F(main_loop, the_per_second_hook_runs_once_a_second_right_after_the_tick_until_removed) {
+    kest_main_loop_set_per_second_hook([] { calls.push_back("hook"); });
+    run_steady(20, 2000);  // crosses two second boundaries
+    ASSERT_EQ(tick_seconds.size(), 2u);
+    std::vector<std::string> per_second;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i] == "tick" || calls[i] == "hook") per_second.push_back(calls[i]);
+    EXPECT_EQ(per_second, (std::vector<std::string>{"tick", "hook", "tick", "hook"}));
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i] == "hook") EXPECT_EQ(calls[i - 1], "tick");
 
-    EXPECT_EQ(short_sound->reference_count(), 2) << "kept until the GUI side lets it go";
-    run_steady(20, 1000);  // crosses one second boundary
-    ASSERT_EQ(tick_seconds.size(), 1u);
-    EXPECT_EQ(short_sound->reference_count(), 1);
-    EXPECT_EQ(long_sound->reference_count(), 2);
-
-    mixer.set_enabled(false);
-    mixer.set_accepting(false);
-    mixer.release_all_objects();
-    short_sound->release_reference();
-    long_sound->release_reference();
+    kest_main_loop_set_per_second_hook(nullptr);
+    calls.clear();
+    run_steady(2020, 3000);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "tick"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "hook"), 0);
 }
 
 TEST_F(main_loop, intake_repeats_read_and_process_while_data_is_ready_within_the_budget) {

@@ -56,7 +56,7 @@ struct encoder {
     }
 };
 
-bool encode(FILE* out, const ogg_vorbis_sound& sound, float quality, std::string* error) {
+bool encode(FILE* out, const ogg_vorbis_sound& sound, float quality, int serial_number, std::string* error) {
     encoder e;
     if (vorbis_encode_init_vbr(&e.info, sound.channels, sound.rate, quality) != 0) {
         *error = "the encoder does not take " + std::to_string(sound.channels) + " channels at " +
@@ -67,7 +67,7 @@ bool encode(FILE* out, const ogg_vorbis_sound& sound, float quality, std::string
     vorbis_analysis_init(&e.dsp, &e.info);
     vorbis_block_init(&e.dsp, &e.block);
     e.dsp_ready = true;
-    ogg_stream_init(&e.stream, 0x6f726d68);  // any serial number will do for a one-stream file
+    ogg_stream_init(&e.stream, serial_number);
     e.stream_ready = true;
 
     ogg_packet header, header_comment, header_code;
@@ -114,18 +114,29 @@ bool encode(FILE* out, const ogg_vorbis_sound& sound, float quality, std::string
 }  // namespace
 
 bool write_ogg_vorbis(const std::string& path, const ogg_vorbis_sound& sound, float quality, std::string* error) {
+    return write_chained_ogg_vorbis(path, {sound}, quality, error);
+}
+
+bool write_chained_ogg_vorbis(const std::string& path, const std::vector<ogg_vorbis_sound>& links, float quality,
+                              std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
-    if (sound.channels < 1 || sound.rate < 1 || sound.samples.size() % static_cast<size_t>(sound.channels) != 0) {
-        *error = "bad sound shape";
-        return false;
+    for (const ogg_vorbis_sound& sound : links) {
+        if (sound.channels < 1 || sound.rate < 1 || sound.samples.size() % static_cast<size_t>(sound.channels) != 0) {
+            *error = "bad sound shape";
+            return false;
+        }
     }
     FILE* out = fopen(path.c_str(), "wb");
     if (!out) {
         *error = "cannot create '" + path + "'";
         return false;
     }
-    bool ok = encode(out, sound, quality, error);
+    // Any serial number will do for a one-stream file; the links of a chain each need their own.
+    const int first_serial_number = 0x6f726d68;
+    bool ok = true;
+    for (size_t i = 0; ok && i < links.size(); ++i)
+        ok = encode(out, links[i], quality, first_serial_number + static_cast<int>(i), error);
     if (fclose(out) != 0 && ok) {
         *error = "write failed";
         ok = false;

@@ -18,3 +18,7 @@ struct ogg_vorbis_sound {
 // The stream's length is exact: a decoder returns frames() frames. On failure
 // the reason is in error and a partly written file is removed.
 bool write_ogg_vorbis(const std::string& path, const ogg_vorbis_sound& sound, float quality, std::string* error);
+// Writes the sounds one after another as the links of one chained Ogg file
+// (each link a stream of its own, with its own channel count and rate).
+bool write_chained_ogg_vorbis(const std::string& path, const std::vector<ogg_vorbis_sound>& links, float quality,
+                              std::string* error);
