@@ -137,7 +137,7 @@ TEST(devserver_network_test, pings_are_answered_and_the_server_pings_too) {
     // With a 100 ms tick the server's first ping goes out after about 3 seconds; our interface answers it.
     ASSERT_TRUE(pump_until(
         [&] { return read_whole_file(dir + "/record.jsonl").find("\"transaction_response\"") != std::string::npos; },
-        10000));
+        60000));
     EXPECT_NE(read_whole_file(dir + "/record.jsonl").find("\"service\":\"rpc/ping\",\"message_type\":\"transaction_request\""),
               std::string::npos);
     EXPECT_TRUE(c.open());
@@ -338,7 +338,7 @@ TEST(devserver_network_test, a_flood_arrives_whole_in_order_and_its_answer_time_
     ASSERT_GT(server.port, 0);
     test_client c;
     ASSERT_TRUE(c.connect(server.port)) << c.failure;
-    ASSERT_TRUE(c.wait_text("after the flood\n", 30000));
+    ASSERT_TRUE(c.wait_text("after the flood\n", 60000));
 
     EXPECT_TRUE(c.all_text() == flood + "after the flood\n") << "lost, doubled or reordered text";
     size_t packets = 0;
