@@ -1,5 +1,6 @@
 #include "net/name_lookup.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <netdb.h>
@@ -53,6 +54,19 @@ void convert_dotted_quad(const char* text, sockaddr_in* out) {
     out->sin_addr.s_addr = htonl(address);
 }
 
+int32_t system_resolver(const char* host, in_addr* out) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* results = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &results) != 0 || !results) return 0;
+    *out = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr;
+    freeaddrinfo(results);
+    return 1;
+}
+
+std::atomic<kest_dns_resolver> current_resolver{system_resolver};
+
 void run_lookup(const char* host) {
     sockaddr_in address{};
     int32_t resolved = kest_dns_resolve_now(host, &address);
@@ -105,16 +119,16 @@ int32_t kest_dns_resolve_now(const char* host, sockaddr_in* out) {
         return 1;
     }
     check_socket_stack_startup();
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* results = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &results) != 0 || !results) return 0;
+    in_addr address{};
+    if (!current_resolver.load()(host, &address)) return 0;
     *out = sockaddr_in{};
     out->sin_family = AF_INET;
-    out->sin_addr = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr;
-    freeaddrinfo(results);
+    out->sin_addr = address;
     return 1;
+}
+
+kest_dns_resolver kest_dns_set_resolver(kest_dns_resolver resolver) {
+    return current_resolver.exchange(resolver ? resolver : system_resolver);
 }
 
 int32_t kest_dns_cache_lookup(const char* host, sockaddr_in* out) {

@@ -26,6 +26,12 @@ void kest_dns_start_lookup(const char* host, bool synchronous);
 // Resolves on the calling thread without the cache (IPv4 only; the first
 // address wins). out gets family AF_INET, the address and port 0. 1 on success.
 int32_t kest_dns_resolve_now(const char* host, sockaddr_in* out);
+// Who answers for names that are not literal addresses: 1 with *out set, or
+// 0 when the name does not resolve. The system resolver (getaddrinfo) unless
+// replaced; tests replace it to control the answers. Returns the one it
+// replaces; null puts the system resolver back.
+using kest_dns_resolver = int32_t (*)(const char* host, in_addr* out);
+kest_dns_resolver kest_dns_set_resolver(kest_dns_resolver resolver);
 // 1 when text is a literal IPv4 address: four numbers of at most 255 with
 // exactly three dots between them and 4 to 12 digits in all; otherwise 0.
 int32_t kest_is_dotted_quad(const char* text);

@@ -12,6 +12,7 @@
 
 #include "audio/file_playout.h"
 #include "audio/music_channel.h"
+#include "audio/music_fade.h"
 #include "audio/soundpack.h"
 #include "audio_test_support.h"
 #include "core/debug_log.h"
@@ -229,6 +230,73 @@ TEST_F(music_fixture, ASoftStartFadesTheOldPlayoutOutAndItLeavesOnceSuspended) {
     ASSERT_EQ(run(op::soft_unsuspend, "bg"), "");
     ASSERT_EQ(channel()->playouts().size(), 1u);
     EXPECT_EQ(channel()->current()->file_path(), path_of("b"));
+}
+
+// The gain of each frame of a fade with this step as the playout applies it:
+// rising from silence to full gain, or falling from full to silence, then 0.
+static std::vector<int32_t> fade_gains(int64_t step, bool rising, size_t frames) {
+    std::vector<int32_t> gains;
+    int64_t level = rising ? 0 : kest_music_level_full;
+    bool over = false;
+    for (size_t i = 0; i < frames; ++i) {
+        if (rising) {
+            level += step;
+            over = over || (level >> 23) >= kest_music_fade_table_size - 1;
+            gains.push_back(over ? kest_music_full_gain : kest_music_fade_gain(level));
+        } else {
+            level -= step;
+            over = over || level <= 0 || (level >> 23) == 0;
+            gains.push_back(over ? 0 : kest_music_fade_gain(level));
+        }
+    }
+    return gains;
+}
+
+// The server's soft start, soft stop, hard start and hard suspend, as the
+// sound card's callbacks meet them: the fades sample for sample, and the hard
+// switches from the very next frame. (The real-output test only hears them.)
+TEST_F(music_fixture, FadesAndHardSwitchesReachTheOutputExactly) {
+    write_tone(root / "soundpack/music/steady.ogg", 2, 44100, 44100, 440);
+    const std::vector<int16_t> file = decode_stereo(root / "soundpack/music/steady.ogg");
+    ASSERT_EQ(file.size(), 2u * 44100);
+    // What the mixer writes for frame f of the file at a gain.
+    auto played = [&](size_t f, int c, int32_t gain) {
+        return kest_audio_compress_sum(kest_music_apply_gain(gain, file[2 * f + c]));
+    };
+    const int64_t step = kest_music_fade_step(300);  // about 13230 frames
+    ASSERT_EQ(run(op::channel_create, "bg", "", 300, 300, 0), "");
+
+    // Everything below stays inside the first second, which a start decodes
+    // before it returns: no frame waits for the decoder thread.
+    ASSERT_EQ(run(op::soft_start_playout, "bg", "music/steady"), "");
+    std::vector<int16_t> rise = m.mix(15000);
+    std::vector<int32_t> gains = fade_gains(step, true, 15000);
+    for (size_t i = 0; i < 15000; ++i)
+        for (int c = 0; c < 2; ++c) ASSERT_EQ(rise[2 * i + c], played(i, c, gains[i])) << "rising, frame " << i;
+    EXPECT_EQ(rise[0], 0);
+    EXPECT_LT(gains[13000], kest_music_full_gain) << "the fade lasts its 300 ms";
+    EXPECT_EQ(gains[13300], kest_music_full_gain);
+
+    ASSERT_EQ(run(op::soft_stop, "bg"), "");
+    std::vector<int16_t> fall = m.mix(15000);
+    gains = fade_gains(step, false, 15000);
+    for (size_t i = 0; i < 15000; ++i)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(fall[2 * i + c], played(15000 + i, c, gains[i])) << "falling, frame " << i;
+    EXPECT_GT(gains[13000], 0) << "the fade lasts its 300 ms";
+    EXPECT_EQ(gains[13300], 0);
+    EXPECT_TRUE(channel()->current()->stopped());
+
+    // A hard start plays the file at full level from the first frame of the next callback.
+    ASSERT_EQ(run(op::hard_start_playout, "bg", "soundpack/music/steady.ogg"), "");
+    std::vector<int16_t> hard = m.mix(2000);
+    for (size_t i = 0; i < 2000; ++i)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(hard[2 * i + c], played(i, c, kest_music_full_gain)) << "hard start, frame " << i;
+
+    // A hard suspend is silent from the first frame of the next callback on.
+    ASSERT_EQ(run(op::hard_suspend, "bg"), "");
+    EXPECT_EQ(m.mix(2000), std::vector<int16_t>(4000, 0));
 }
 
 TEST_F(music_fixture, PlayoutsFollowTheMusicSwitch) {

@@ -1,12 +1,13 @@
 // Music through the real output: PortAudio, ALSA's pulse plugin and a
 // PulseAudio null sink. What the sink played shows a soft start rising over
-// its fade-in, a soft stop falling over its fade-out, and a hard start and a
-// hard suspend switching at once. It needs no display, but runs with the
+// its fade-in, a soft stop falling over its fade-out, and a hard start heard
+// and silenced again by a hard suspend. It needs no display, but runs with the
 // other real-output tests as a GUI test: the sound libraries PortAudio loads
 // keep allocations for the life of the process, which the leak check of the
 // sanitizer build would report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -35,28 +36,60 @@ std::vector<int32_t> envelope(const std::vector<int16_t>& capture) {
     return peaks;
 }
 
-// Stretches of sound (windows above quiet) separated by at least 300 ms of quiet.
-struct run {
-    size_t first, last;  // windows, inclusive
-};
-std::vector<run> sound_runs(const std::vector<int32_t>& peaks, int32_t quiet) {
-    std::vector<run> runs;
-    size_t quiet_windows = 0;
-    for (size_t w = 0; w < peaks.size(); ++w) {
-        if (peaks[w] <= quiet) {
-            ++quiet_windows;
-            continue;
-        }
-        if (runs.empty() || quiet_windows >= 30) runs.push_back({w, w});
-        runs.back().last = w;
-        quiet_windows = 0;
+constexpr int32_t quiet = 30;         // a window's peak at or below this is silence
+constexpr int32_t heard_loud = 12000;  // the tone at about half scale
+
+// Waits until the capture's envelope satisfies the check (a minute at most).
+template <typename check_fn>
+bool wait_for_capture(const pulse_null_sink& sink, check_fn check) {
+    for (int i = 0; i < 3000; ++i) {
+        if (check(envelope(sink.captured()))) return true;
+        std::this_thread::sleep_for(20ms);
     }
-    return runs;
+    return check(envelope(sink.captured()));
+}
+
+// Whether a window from "from" on is loud.
+bool loud_since(const std::vector<int32_t>& peaks, size_t from) {
+    for (size_t w = from; w < peaks.size(); ++w)
+        if (peaks[w] >= heard_loud) return true;
+    return false;
+}
+
+// Whether the last "windows" windows are all silent.
+bool silent_for(const std::vector<int32_t>& peaks, size_t windows) {
+    if (peaks.size() < windows) return false;
+    return std::all_of(peaks.end() - static_cast<std::ptrdiff_t>(windows), peaks.end(),
+                       [](int32_t p) { return p <= quiet; });
+}
+
+// The peaks between a fade's silence and the full tone, in the order played;
+// silent windows (buffers the sound server missed) left out.
+std::vector<int32_t> between(const std::vector<int32_t>& peaks, size_t from, size_t to, int32_t loud) {
+    std::vector<int32_t> middle;
+    for (size_t w = from; w < to && w < peaks.size(); ++w)
+        if (peaks[w] > quiet && peaks[w] < loud) middle.push_back(peaks[w]);
+    return middle;
+}
+
+// Whether the later half of the values is louder on average than the earlier half.
+bool grows(const std::vector<int32_t>& values) {
+    if (values.size() < 2) return false;
+    size_t half = values.size() / 2;
+    int64_t early = 0, late = 0;
+    for (size_t i = 0; i < half; ++i) early += values[i];
+    for (size_t i = values.size() - half; i < values.size(); ++i) late += values[i];
+    return late > early;
 }
 
 }  // namespace
 
-TEST(music_output, FadesAreHeardRisingAndFallingAndAHardSuspendIsSilentAtOnce) {
+// Only what holds however late the machine lets the output run: buffers the
+// sound server missed come out as silence between the samples, so a fade may
+// lose parts of its curve, and every step waits until the previous one is
+// heard rather than for a fixed time. The exact curves and switch points are
+// checked in music_channel_test, where the test drives the mixer itself.
+TEST(music_output, FadesAreHeardRisingAndFallingAndAHardSuspendIsSilent) {
     scratch_dir home;
     pulse_null_sink sink(home / "pulse");
     ASSERT_TRUE(sink.ready()) << sink.server_log();
@@ -71,62 +104,64 @@ TEST(music_output, FadesAreHeardRisingAndFallingAndAHardSuspendIsSilentAtOnce) {
         EXPECT_TRUE(pack.control_music_playout({"bg", static_cast<int32_t>(o), 500, 500, 1, file}, error))
             << error.text();
     };
+    auto windows_so_far = [&] { return envelope(sink.captured()).size(); };
+    std::string shape;
+    auto trace = [&] {
+        shape.clear();
+        for (int32_t p : envelope(sink.captured())) shape += std::to_string(p) + " ";
+        return shape;
+    };
 
     ASSERT_TRUE(start_portaudio());
     sink.start_capture();
-    // Recording runs, and output has filled the sound server's buffer and plays in step.
-    for (int i = 0; i < 300 && sink.captured().size() < 2 * 22050; ++i) std::this_thread::sleep_for(20ms);
-    ASSERT_GE(sink.captured().size(), 2u * 22050) << "the capture does not run";
-    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(wait_for_capture(sink, [](const std::vector<int32_t>& peaks) { return peaks.size() >= 50; }))
+        << "the capture does not run";
+
+    // A soft start, until the full tone is heard; a soft stop, until a second of silence.
+    const size_t soft_from = windows_so_far();
     run_op(op::channel_create);
     run_op(op::soft_start_playout, "music/steady");
-    std::this_thread::sleep_for(2000ms);
+    ASSERT_TRUE(wait_for_capture(sink, [&](const auto& peaks) { return loud_since(peaks, soft_from); }))
+        << "the soft start is never heard at full level\n" << trace();
     run_op(op::soft_stop);
-    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(wait_for_capture(sink, [](const auto& peaks) { return silent_for(peaks, 100); }))
+        << "the soft stop never falls silent\n" << trace();
+
+    // A hard start of the looped file, until it is heard; a hard suspend, until a second of silence.
+    const size_t hard_from = windows_so_far();
     run_op(op::hard_start_playout, "soundpack/music/steady.ogg");
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(wait_for_capture(sink, [&](const auto& peaks) { return loud_since(peaks, hard_from); }))
+        << "the hard start is never heard\n" << trace();
     run_op(op::hard_suspend);
-    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(wait_for_capture(sink, [](const auto& peaks) { return silent_for(peaks, 100); }))
+        << "the looped tone plays on after the hard suspend\n" << trace();
     stop_portaudio();
     pack.delete_all_music_channels();
 
     std::vector<int32_t> peaks = envelope(sink.captured());
-    const int32_t full = *std::max_element(peaks.begin(), peaks.end());
-    ASSERT_GT(full, 12000) << "the tone was heard at about half scale";
-    const int32_t loud = full * 9 / 10, quiet = 30;
-    std::vector<run> runs = sound_runs(peaks, quiet);
-    std::string shape;
-    for (int32_t p : peaks) shape += std::to_string(p) + " ";
-    ASSERT_EQ(runs.size(), 2u) << "the soft start until its stop, then the hard start until the suspend\n" << shape;
-    SCOPED_TRACE(shape);
-    auto first_loud = [&](const run& r) {
-        size_t w = r.first;
-        while (w <= r.last && peaks[w] < loud) ++w;
-        return w;
+    SCOPED_TRACE(trace());
+    std::vector<int32_t> soft(peaks.begin() + static_cast<std::ptrdiff_t>(soft_from),
+                              peaks.begin() + static_cast<std::ptrdiff_t>(hard_from));
+    const int32_t full = *std::max_element(soft.begin(), soft.end());
+    ASSERT_GT(full, heard_loud) << "the tone was heard at about half scale";
+    const int32_t loud = full * 9 / 10;
+    auto first_over = [&](int32_t level) {
+        return static_cast<size_t>(std::find_if(soft.begin(), soft.end(), [&](int32_t p) { return p > level; }) -
+                                   soft.begin());
     };
-    auto last_loud = [&](const run& r) {
-        size_t w = r.last;
-        while (w > r.first && peaks[w] < loud) --w;
-        return w;
-    };
+    const size_t first_heard = first_over(quiet), first_loud = first_over(loud - 1);
+    size_t last_loud = soft.size() - 1, last_heard = soft.size() - 1;
+    while (last_loud > 0 && soft[last_loud] < loud) --last_loud;
+    while (last_heard > 0 && soft[last_heard] <= quiet) --last_heard;
 
-    // The soft start rises over most of its 500 ms (the quietest part of
-    // the curve is below the threshold), growing window by window.
-    const run& soft = runs[0];
-    size_t risen = first_loud(soft);
-    EXPECT_GE(risen - soft.first, 20u);
-    EXPECT_LE(risen - soft.first, 60u);
-    int32_t growth_breaks = 0;
-    for (size_t w = soft.first + 1; w <= risen; ++w) growth_breaks += peaks[w] + 50 < peaks[w - 1];
-    EXPECT_LE(growth_breaks, 2) << "rising, except where the sink may have missed a buffer";
-    // The soft stop falls in the same way.
-    size_t falling = last_loud(soft);
-    EXPECT_GE(soft.last - falling, 20u);
-    EXPECT_LE(soft.last - falling, 60u);
-
-    // The hard start is loud from its first 10 ms on, the hard suspend silent within the next.
-    const run& hard = runs[1];
-    EXPECT_LE(first_loud(hard) - hard.first, 2u);
-    EXPECT_LE(hard.last - last_loud(hard), 2u);
-    EXPECT_GE(hard.last - hard.first, 40u) << "about 700 ms of it";
+    // The soft start rises: it begins quiet and passes through growing levels to the full tone.
+    EXPECT_LT(soft[first_heard], full / 2);
+    std::vector<int32_t> rise = between(soft, first_heard, first_loud, loud);
+    EXPECT_GE(rise.size(), 3u);
+    EXPECT_TRUE(grows(rise));
+    // The soft stop falls in the same way, down to silence.
+    std::vector<int32_t> fall = between(soft, last_loud + 1, last_heard + 1, loud);
+    EXPECT_LT(soft[last_heard], full / 2);
+    EXPECT_GE(fall.size(), 3u);
+    EXPECT_TRUE(grows({fall.rbegin(), fall.rend()}));
 }

@@ -82,7 +82,7 @@ public:
                                      "--use-pid-file=no", "-L", "module-null-sink sink_name=cap rate=44100", "-L",
                                      "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
             environment(), (dir_ / "pulseaudio.log").string());
-        for (int i = 0; i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 1200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ready_ = fs::exists(socket) && run_with_environment("pactl set-default-sink cap") == 0;
     }
 
@@ -131,32 +131,48 @@ private:
     bool ready_ = false;
 };
 
-// Where the expected frames sit in the capture, and how far off they are
-// there (the sink's float mixing may move a sample by one); at is -1 while
-// the capture holds nothing that loud after frame from.
-struct match {
+// A stretch of the capture that holds consecutive frames of a sound exactly
+// (give or take the sink's rounding): capture frames at .. at + frames hold
+// the sound's frames offset .. offset + frames.
+struct exact_stretch {
     int64_t at = -1;
-    int32_t worst = INT_MAX;
-    bool found() const { return at >= 0 && worst <= 2; }
+    int64_t offset = 0;
+    int64_t frames = 0;
 };
 
-inline match find_sound(const std::vector<int16_t>& capture, const kest_audio_sample_buffer& expected, int64_t from) {
+// The longest such stretch from capture frame "from" on, wherever in the sound
+// it starts. Under load the sound server may miss whole buffers of a client,
+// and a real-time capture then holds a sound in pieces with silence between;
+// what did come out is still exact.
+inline exact_stretch longest_exact_stretch(const std::vector<int16_t>& capture,
+                                           const kest_audio_sample_buffer& expected, int64_t from) {
     const int16_t* e = expected.samples();
     const int64_t frames = expected.frames();
     const int64_t captured = static_cast<int64_t>(capture.size() / 2);
+    auto same = [&](int64_t c, int64_t k) {
+        return std::abs(capture[2 * c] - kest_audio_compress_sum(e[2 * k])) <= 2 &&
+               std::abs(capture[2 * c + 1] - kest_audio_compress_sum(e[2 * k + 1])) <= 2;
+    };
     auto loud = [](int16_t v) { return v > 2000 || v < -2000; };
-    int64_t first_loud = 0;
-    while (first_loud < frames && !loud(e[2 * first_loud])) ++first_loud;
-    int64_t heard = std::max<int64_t>(from, 0);
-    while (heard < captured && !loud(capture[2 * heard])) ++heard;
-    match best;
-    if (heard == captured || first_loud == frames) return best;
-    for (int64_t at = heard - first_loud - 64; at <= heard - first_loud + 64; ++at) {
-        if (at < 0 || at + frames > captured) continue;
-        int32_t worst = 0;
-        for (int64_t i = 0; i < 2 * frames && worst < 1000; ++i)
-            worst = std::max(worst, std::abs(capture[2 * at + i] - kest_audio_compress_sum(e[i])));
-        if (worst < best.worst) best = {at, worst};
+    exact_stretch best;
+    int64_t c = std::max<int64_t>(from, 0);
+    while (c < captured) {
+        if (!loud(capture[2 * c])) {
+            ++c;
+            continue;
+        }
+        // Every place in the sound this loud frame could be, extended both ways.
+        exact_stretch here;
+        for (int64_t k = 0; k < frames; ++k) {
+            if (!same(c, k)) continue;
+            int64_t before = 0, after = 1;
+            while (c - before > from && k - before > 0 && same(c - before - 1, k - before - 1)) ++before;
+            while (c + after < captured && k + after < frames && same(c + after, k + after)) ++after;
+            if (before + after > here.frames) here = {c - before, k - before, before + after};
+        }
+        if (here.frames > best.frames) best = here;
+        // Past this stretch, or past 10 ms that match nothing.
+        c = here.frames > 1 ? here.at + here.frames : c + 441;
     }
     return best;
 }

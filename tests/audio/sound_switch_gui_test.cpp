@@ -162,16 +162,16 @@ TEST(sound_switch, music_follows_the_music_switch) {
     ASSERT_NE(channel, nullptr);
     kest_file_playout_object* playout = channel->current();
     ASSERT_NE(playout, nullptr);
-    // Playing: the fade-in runs out within its 200 ms.
-    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 10));
+    // Playing: the fade-in runs out (200 ms of output; the limit only bounds a failing run).
+    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 60));
 
     // Music off: it fades out and stays suspended; on: it plays again.
     choose(mw, "Enable Music");
     EXPECT_FALSE(checked(mw, "Enable Music"));
-    EXPECT_TRUE(pump_until([&] { return playout->suspended(); }, 10));
+    EXPECT_TRUE(pump_until([&] { return playout->suspended(); }, 60));
     choose(mw, "Enable Music");
     EXPECT_FALSE(playout->suspended());
-    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 10));
+    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 60));
 
     // Sound off and music off stop output, which lets the playout go; music on
     // starts output again and the same playout with it.
@@ -183,7 +183,7 @@ TEST(sound_switch, music_follows_the_music_switch) {
     EXPECT_TRUE(kest_audio_output_enabled());
     EXPECT_EQ(channel->current(), playout);
     EXPECT_TRUE(playout->started());
-    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 10));
+    EXPECT_TRUE(pump_until([&] { return playout->level() == kest_music_level_full; }, 60));
 
     // The disconnected display ends the connection's channels with their
     // music, so the next connection creates its channels again without a complaint.

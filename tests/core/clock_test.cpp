@@ -60,7 +60,18 @@ TEST(clock, system_clock_is_monotonic_and_near_the_wall_clock) {
         ASSERT_GE(now, previous);
         previous = now;
     }
-    int64_t wall_ms = static_cast<int64_t>(time(nullptr)) * 1000;
-    EXPECT_LT(std::llabs(previous - wall_ms), 2000);
-    EXPECT_EQ(kest_time_s(), kest_time_ms() / 1000);
+    // Bracketed by the wall clock read before and after, so a pause between
+    // the calls cannot widen the gap.
+    int64_t wall_before_ms = static_cast<int64_t>(time(nullptr)) * 1000;
+    int64_t now = kest_time_ms();
+    int64_t wall_after_ms = static_cast<int64_t>(time(nullptr)) * 1000;
+    EXPECT_GT(now, wall_before_ms - 2000);
+    EXPECT_LT(now, wall_after_ms + 3000);
+
+    // Seconds are the same clock's: between the seconds of readings on either side.
+    int64_t ms_before = kest_time_ms();
+    int64_t seconds = kest_time_s();
+    int64_t ms_after = kest_time_ms();
+    EXPECT_GE(seconds, ms_before / 1000);
+    EXPECT_LE(seconds, ms_after / 1000);
 }

@@ -35,17 +35,23 @@ struct chaining_event : kest_event_base {
 TEST(event_scheduler, due_events_run_in_the_order_added_and_later_ones_wait) {
     kest_event_scheduler scheduler;
     std::string record;
-    scheduler.add(new recording_event(record, 'D'), 100);
+    auto added = std::chrono::steady_clock::now();
+    scheduler.add(new recording_event(record, 'D'), 500);
     scheduler.add(new recording_event(record, 'a'), 0);
     scheduler.add(new recording_event(record, 'b'), -5);
     scheduler.add(new recording_event(record, 'L'), 100000);
     scheduler.add(new recording_event(record, 'c'), 0);
     scheduler.run();
-    EXPECT_EQ(record, "abc");
     scheduler.run();
-    EXPECT_EQ(record, "abc");
+    // A machine that paused this test past D's time rightly ran D as well.
+    if (std::chrono::steady_clock::now() - added < std::chrono::milliseconds(400)) {
+        EXPECT_EQ(record, "abc");
+    } else {
+        EXPECT_TRUE(record == "abc" || record == "abcD") << record;
+    }
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Never earlier than asked: the sleep lasts at least that long.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     scheduler.add(new recording_event(record, 'e'), 0);
     scheduler.run();
     EXPECT_EQ(record, "abcDe");  // the waiting event was added first, so it runs first

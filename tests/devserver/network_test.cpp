@@ -7,20 +7,23 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <fstream>
+#include <string>
 
 #include "server_process.h"
 
 namespace {
 
-// Plain TCP connection to the server, with a receive time-out.
+// Plain TCP connection to the server, with a receive time-out long enough
+// that only a server that keeps the connection open reaches it.
 int tcp_connect(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv{5, 0};
+    timeval tv{30, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         close(fd);
@@ -66,10 +69,12 @@ struct raw_tls {
     bool ok = false;
 };
 
-bool server_closes_plain(int fd) {
-    char b[64];
+// Whether the server has ended the connection: takes (and drops) whatever it
+// sent without waiting, so the caller can keep the test's client going.
+bool ended_by_server(int fd) {
+    char b[4096];
     ssize_t n;
-    while ((n = recv(fd, b, sizeof b, 0)) > 0) {
+    while ((n = recv(fd, b, sizeof b, MSG_DONTWAIT)) > 0) {
     }
     return n == 0;
 }
@@ -126,20 +131,22 @@ TEST(devserver_network_test, pings_are_answered_and_the_server_pings_too) {
     test_client c;
     ASSERT_TRUE(c.connect(server.port)) << c.failure;
     int outcome = 0;
-    c.ping(5000, &outcome);
-    ASSERT_TRUE(pump_until([&] { return outcome != 0; }));
+    c.ping(60000, &outcome);
+    ASSERT_TRUE(pump_until([&] { return outcome != 0; }, 60000));
     EXPECT_EQ(outcome, 1);
     // With a 100 ms tick the server's first ping goes out after about 3 seconds; our interface answers it.
     ASSERT_TRUE(pump_until(
         [&] { return read_whole_file(dir + "/record.jsonl").find("\"transaction_response\"") != std::string::npos; },
-        10000));
+        60000));
     EXPECT_NE(read_whole_file(dir + "/record.jsonl").find("\"service\":\"rpc/ping\",\"message_type\":\"transaction_request\""),
               std::string::npos);
     EXPECT_TRUE(c.open());
 }
 
 TEST(devserver_network_test, misbehaving_clients_are_dropped_without_disturbing_others) {
-    server_process server({"--handshake-timeout-ms", "1500"});
+    // Long enough for each misbehaving client below to finish its misbehaviour
+    // before the limit, even on a busy machine.
+    server_process server({"--handshake-timeout-ms", "5000"});
     ASSERT_GT(server.port, 0);
     test_client good;
     ASSERT_TRUE(good.connect(server.port)) << good.failure;
@@ -187,11 +194,10 @@ TEST(devserver_network_test, misbehaving_clients_are_dropped_without_disturbing_
     good.type("Gus");
     ASSERT_TRUE(good.wait_text("Choose a password: "));
 
-    EXPECT_TRUE(server_closes_plain(silent));  // after the 1.5 s handshake limit
+    // Both end at the handshake limit; the good client is served meanwhile.
+    EXPECT_TRUE(pump_until([&] { return ended_by_server(silent); }, 60000));
     close(silent);
-    bool closed = false;
-    stalled.read_all(&closed);
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(pump_until([&] { return ended_by_server(stalled.fd); }, 60000));
 
     good.type("pw");
     good.type("pw");
@@ -205,18 +211,53 @@ TEST(devserver_network_test, misbehaving_clients_are_dropped_without_disturbing_
     EXPECT_NE(log.find("connection closed by the client"), std::string::npos) << log;
 }
 
+// openssl s_client with its input held open until the server's answer has
+// come (s_client stops at the end of its input), then closed.
+std::string s_client_session(int port, const std::string& request, const std::string& answer) {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0) return "no pipe";
+    if (pipe(from_child) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        dup2(from_child[1], 2);
+        close(to_child[1]);
+        close(from_child[0]);
+        std::string address = "127.0.0.1:" + std::to_string(port);
+        execlp("openssl", "openssl", "s_client", "-nocommands", "-connect", address.c_str(), nullptr);
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    (void)!write(to_child[1], request.data(), request.size());
+    std::string out;
+    char b[4096];
+    ssize_t n;
+    // Reads until the answer is in (then closing the input ends s_client) and
+    // on to the end of its output; a minute bounds a server that never answers.
+    pollfd p{from_child[0], POLLIN, 0};
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < give_up && poll(&p, 1, 100) >= 0) {
+        if (!(p.revents & (POLLIN | POLLHUP))) continue;
+        if ((n = read(from_child[0], b, sizeof b)) <= 0) break;
+        out.append(b, static_cast<size_t>(n));
+        if (to_child[1] >= 0 && out.find(answer) != std::string::npos) {
+            close(to_child[1]);
+            to_child[1] = -1;
+        }
+    }
+    if (to_child[1] >= 0) close(to_child[1]);
+    close(from_child[0]);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
 TEST(devserver_network_test, openssl_s_client_reaches_the_listener) {
     server_process server;
     ASSERT_GT(server.port, 0);
-    std::string command = "(printf 'REQUEST kest_proto_rpc_1.0\\n'; sleep 1) | openssl s_client -nocommands -connect 127.0.0.1:" +
-                          std::to_string(server.port) + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char b[4096];
-    size_t n;
-    while ((n = fread(b, 1, sizeof b, p)) > 0) out.append(b, n);
-    pclose(p);
+    std::string out = s_client_session(server.port, "REQUEST kest_proto_rpc_1.0\n", "ACK kest_proto_rpc_1.0");
     EXPECT_NE(out.find("CN = ormhold-devserver"), std::string::npos) << out;
     EXPECT_NE(out.find("ACK kest_proto_rpc_1.0"), std::string::npos) << out;
     // The certificate stays the same across restarts of a server with the same data directory.
@@ -248,15 +289,16 @@ TEST(devserver_network_test, a_scripted_scenario_runs_and_is_recorded) {
     ASSERT_TRUE(pump_until([&] { return c.got("music"); }));
     ASSERT_TRUE(c.got("hpbar"));
 
+    // A minute for the answer: only its coming counts, not how soon.
     int before = 0;
-    c.ping(2000, &before);
-    ASSERT_TRUE(pump_until([&] { return before != 0; }));
+    c.ping(60000, &before);
+    ASSERT_TRUE(pump_until([&] { return before != 0; }, 60000));
     EXPECT_EQ(before, 1);
     c.type("pings off, please");
     ASSERT_TRUE(c.wait_text("no more pings\n"));
     int after = 0;
     c.ping(2000, &after);
-    ASSERT_TRUE(pump_until([&] { return after != 0; }, 6000));
+    ASSERT_TRUE(pump_until([&] { return after != 0; }, 60000));
     EXPECT_EQ(after, -1);  // timed out
 
     c.type("bye");
@@ -296,7 +338,7 @@ TEST(devserver_network_test, a_flood_arrives_whole_in_order_and_its_answer_time_
     ASSERT_GT(server.port, 0);
     test_client c;
     ASSERT_TRUE(c.connect(server.port)) << c.failure;
-    ASSERT_TRUE(c.wait_text("after the flood\n", 30000));
+    ASSERT_TRUE(c.wait_text("after the flood\n", 60000));
 
     EXPECT_TRUE(c.all_text() == flood + "after the flood\n") << "lost, doubled or reordered text";
     size_t packets = 0;

@@ -102,9 +102,10 @@ inline std::vector<std::string> scenario_arguments(const std::filesystem::path& 
     return {"--script", script, "--handshake-timeout-ms", "20000"};
 }
 
-// Runs the client's main loop until done() or the time runs out.
+// Runs the client's main loop until done() or the time runs out (a bound for
+// a failing test, long enough for a busy machine).
 template <class F>
-bool pump_until(F done, int timeout_ms = 10000) {
+bool pump_until(F done, int timeout_ms = 60000) {
     auto start = std::chrono::steady_clock::now();
     for (;;) {
         server_main_loop();
@@ -193,7 +194,7 @@ public:
             if (it->service == "kvp" && it->text("key") == key) return &*it;
         return nullptr;
     }
-    bool wait_text(const std::string& piece, int timeout_ms = 10000) {
+    bool wait_text(const std::string& piece, int timeout_ms = 60000) {
         return pump_until([&] { return all_text().find(piece) != std::string::npos; }, timeout_ms);
     }
 

@@ -1,12 +1,16 @@
 #include <arpa/inet.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <string>
-#include <sys/mount.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include "net/name_lookup.h"
+#include "support/client_process.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -42,86 +46,146 @@ TEST(NameLookup, LiteralAddressesAreRecognisedAndConvertedAsDecimal) {
     EXPECT_EQ(kest_dns_cache_lookup(nullptr, &out), 2);
 }
 
-// The resolver's files of this process are replaced with our own in a private
-// mount and network namespace, so names resolve (or fail) without any query
-// leaving the machine.
-class private_resolver {
+// Answers name lookups from a table the test sets, in place of the system
+// resolver, so the cache's behaviour needs no resolver files or namespaces.
+// A closed gate holds every lookup inside the resolver until it opens.
+class table_resolver {
 public:
-    bool enter() {
-        if (unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-        char pattern[] = "/tmp/ormhold_resolver_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        write_file(resolv_conf(), "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
-        set_hosts("");
-        return mount(hosts().c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) == 0 &&
-               mount(resolv_conf().c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+    table_resolver() {
+        instance_ = this;
+        previous_ = kest_dns_set_resolver(&resolve);
     }
-    ~private_resolver() {
-        unlink(hosts().c_str());
-        unlink(resolv_conf().c_str());
-        rmdir(dir_.c_str());
+    ~table_resolver() {
+        open_gate();
+        kest_dns_set_resolver(previous_);
+        instance_ = nullptr;
     }
-    // Rewritten in place: the bind mount shows the same file.
-    void set_hosts(const std::string& extra) { write_file(hosts(), "127.0.0.1 localhost\n" + extra); }
+    void answer(const std::string& host, const std::string& address) {
+        std::lock_guard<std::mutex> hold(lock_);
+        table_[host] = address;
+    }
+    void forget(const std::string& host) {
+        std::lock_guard<std::mutex> hold(lock_);
+        table_.erase(host);
+    }
+    void close_gate() {
+        std::lock_guard<std::mutex> hold(lock_);
+        gate_open_ = false;
+    }
+    void open_gate() {
+        std::lock_guard<std::mutex> hold(lock_);
+        gate_open_ = true;
+        changed_.notify_all();
+    }
+    // Lookups begun, lookups answered, and the thread of the last one begun.
+    int begun() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return begun_;
+    }
+    int answered() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return answered_;
+    }
+    std::thread::id last_thread() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return last_thread_;
+    }
+    // Waits until count() reaches n (a minute at most, for a broken cache that never asks).
+    bool wait_until_count(int (table_resolver::*count)(), int n) {
+        for (int i = 0; i < 6000; ++i) {
+            if ((this->*count)() >= n) return true;
+            usleep(10 * 1000);
+        }
+        return false;
+    }
 
 private:
-    std::string hosts() const { return dir_ + "/hosts"; }
-    std::string resolv_conf() const { return dir_ + "/resolv.conf"; }
-    static void write_file(const std::string& path, const std::string& text) {
-        std::ofstream out(path, std::ios::trunc);
-        out << text;
+    static int32_t resolve(const char* host, in_addr* out) { return instance_->lookup(host, out); }
+    int32_t lookup(const char* host, in_addr* out) {
+        std::unique_lock<std::mutex> hold(lock_);
+        ++begun_;
+        last_thread_ = std::this_thread::get_id();
+        // Bounded, so a cache that wrongly waits for the lookup cannot hang the test.
+        changed_.wait_for(hold, std::chrono::seconds(60), [&] { return gate_open_; });
+        ++answered_;
+        auto found = table_.find(host);
+        return found != table_.end() && inet_pton(AF_INET, found->second.c_str(), out) == 1 ? 1 : 0;
     }
-    std::string dir_;
+
+    static inline table_resolver* instance_ = nullptr;
+    kest_dns_resolver previous_ = nullptr;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::map<std::string, std::string> table_;
+    bool gate_open_ = true;
+    int begun_ = 0, answered_ = 0;
+    std::thread::id last_thread_;
 };
 
-// Polls the cache until it gives want (or five seconds pass).
-bool cache_settles_on(const char* host, const std::string& want) {
-    for (int i = 0; i < 500; ++i) {
-        sockaddr_in out{};
-        if (kest_dns_cache_lookup(host, &out) == 0 && address_text(out) == want) return true;
-        usleep(10 * 1000);
-    }
-    return false;
+std::string cached(const char* host) {
+    sockaddr_in out{};
+    int32_t result = kest_dns_cache_lookup(host, &out);
+    return result == 0 ? address_text(out) : "result " + std::to_string(result);
 }
 
+const char* const cached_warning = "kest_threads.pwarn Warning in kest_thread_create(), using cached DNS entry.";
+
 TEST(NameLookup, FirstLookupOnTheCallerThenBackgroundRefreshKeepingTheOldAddressOnFailure) {
-    private_resolver resolver;
-    if (!resolver.enter()) GTEST_SKIP() << "no private mount and network namespace here";
+    table_resolver resolver;
     log_capture log;
     const char* host = "ormhold-test-host";
     sockaddr_in out{};
 
-    resolver.set_hosts("127.0.0.9 ormhold-test-host\n");
-    EXPECT_EQ(kest_dns_cache_lookup(host, &out), 3);
-    // The first lookup waits for the resolver and returns its answer.
+    resolver.answer(host, "127.0.0.9");
+    EXPECT_EQ(cached(host), "result 3");
+    // The first lookup waits for the resolver on the caller's thread and returns its answer.
     ASSERT_EQ(kest_dns_lookup(host, &out), 0);
     EXPECT_EQ(address_text(out), "127.0.0.9");
+    EXPECT_EQ(resolver.answered(), 1);
+    EXPECT_EQ(resolver.last_thread(), std::this_thread::get_id());
 
-    // Later lookups answer from the cache at once while a thread refreshes it.
-    resolver.set_hosts("127.0.0.10 ormhold-test-host\n");
+    // Later lookups answer from the cache at once while another thread refreshes it.
+    resolver.answer(host, "127.0.0.10");
+    resolver.close_gate();
     ASSERT_EQ(kest_dns_lookup(host, &out), 0);
     EXPECT_EQ(address_text(out), "127.0.0.9");
-    EXPECT_TRUE(cache_settles_on(host, "127.0.0.10"));
+    ASSERT_TRUE(resolver.wait_until_count(&table_resolver::begun, 2));
+    EXPECT_NE(resolver.last_thread(), std::this_thread::get_id());
+    // While it runs, the old address stands (with a warning), and no second refresh starts.
+    EXPECT_EQ(cached(host), "127.0.0.9");
+    EXPECT_NE(log.text().find(cached_warning), std::string::npos);
+    ASSERT_EQ(kest_dns_lookup(host, &out), 0);
+    EXPECT_EQ(address_text(out), "127.0.0.9");
+    resolver.open_gate();
+    ASSERT_TRUE(resolver.wait_until_count(&table_resolver::answered, 2));
+    EXPECT_TRUE(client_test::wait_for([&] { return cached(host) == "127.0.0.10"; }, std::chrono::seconds(60)));
+    EXPECT_EQ(resolver.begun(), 2);
 
-    // A failed refresh keeps the old address, with a warning.
-    resolver.set_hosts("");
+    // A failed refresh keeps the old address, with a warning. The refresh run
+    // here on this thread has surely ended when the call returns.
+    resolver.forget(host);
     ASSERT_EQ(kest_dns_lookup(host, &out), 0);
     EXPECT_EQ(address_text(out), "127.0.0.10");
-    bool warned = false;
-    for (int i = 0; i < 500 && !warned; ++i) {
-        usleep(10 * 1000);
-        ASSERT_EQ(kest_dns_cache_lookup(host, &out), 0);
-        EXPECT_EQ(address_text(out), "127.0.0.10");
-        warned = log.text().find("kest_threads.pwarn Warning in kest_thread_create(), using cached DNS entry.") !=
-                 std::string::npos;
-    }
-    EXPECT_TRUE(warned);
+    ASSERT_TRUE(resolver.wait_until_count(&table_resolver::answered, 3));
+    EXPECT_TRUE(client_test::wait_for([&] {
+        kest_dns_start_lookup(host, true);
+        return resolver.answered() >= 4;
+    }, std::chrono::seconds(60)));
+    size_t logged_before = log.text().size();
+    EXPECT_EQ(cached(host), "127.0.0.10");
+    EXPECT_NE(log.text().find(cached_warning, logged_before), std::string::npos);
 
     // A name that never resolved has nothing to fall back on.
     EXPECT_EQ(kest_dns_lookup("nonexistent.invalid", &out), 2);
-    EXPECT_EQ(kest_dns_cache_lookup("nonexistent.invalid", &out), 2);
+    EXPECT_EQ(cached("nonexistent.invalid"), "result 2");
+}
 
+// The system resolver itself, on a name every machine resolves alone.
+TEST(NameLookup, TheSystemResolverFindsLocalhost) {
+    sockaddr_in out{};
+    ASSERT_EQ(kest_dns_resolve_now("localhost", &out), 1);
+    EXPECT_EQ(address_text(out), "127.0.0.1");
+    EXPECT_EQ(out.sin_family, AF_INET);
     ASSERT_EQ(kest_dns_lookup("localhost", &out), 0);
     EXPECT_EQ(address_text(out), "127.0.0.1");
 }

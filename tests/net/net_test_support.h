@@ -219,7 +219,7 @@ public:
         s << in.rdbuf();
         return s.str();
     }
-    bool wait_for(const std::string& text, int timeout_ms = 5000) const {
+    bool wait_for(const std::string& text, int timeout_ms = 60000) const {
         int64_t deadline = now_ms() + timeout_ms;
         while (now_ms() < deadline) {
             if (output().find(text) != std::string::npos) return true;

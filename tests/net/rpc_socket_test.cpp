@@ -1,5 +1,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
+
+#include <future>
 #include <sys/ioctl.h>
 #include <thread>
 
@@ -153,16 +155,20 @@ TEST_F(RpcSocket, WithoutAnOwnerCallbackTheSocketClosesItself) {
 TEST_F(RpcSocket, GarbageInsteadOfTlsFailsTheConnect) {
     log_capture log;
     listener server;
-    std::thread peer([&] {
+    // The peer keeps the connection open until the socket has given up, so
+    // only the garbage can have ended it.
+    std::promise<void> given_up;
+    std::thread peer([&, done = given_up.get_future()] {
         int fd = server.accept_one();
         const char garbage[] = "SSH-2.0-OpenSSH_9.2\r\nthis is not a TLS server\r\n";
         send(fd, garbage, sizeof garbage - 1, 0);
-        usleep(500 * 1000);
+        done.wait();
         close(fd);
     });
     test_rpc_socket* socket = make(nullptr);
     socket->start_connection("127.0.0.1", server.port());
     EXPECT_TRUE(run_until([&] { return record_->destroyed; }));
+    given_up.set_value();
     peer.join();
     EXPECT_EQ(record_->events, std::vector<std::string>{"transport:unexpected ssl close"});
     EXPECT_NE(log.text().find("connect failed, reason 'unexpected ssl close', no handler specified so closing socket."),

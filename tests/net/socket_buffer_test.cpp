@@ -77,8 +77,11 @@ TEST(SocketBuffer, PartialWritesWaitAndABrokenConnectionFails) {
 
     close_with_reset(pair.peer);
     pair.peer = -1;
-    usleep(50 * 1000);
-    for (int i = 0; i < 100 && result == 1; ++i) result = buffer->try_write(nullptr, pair.socket);
+    // Tried until the reset is seen (a minute bounds a write that never fails).
+    for (int i = 0; i < 60000 && result == 1; ++i) {
+        result = buffer->try_write(nullptr, pair.socket);
+        if (result == 1) usleep(1000);
+    }
     EXPECT_EQ(result, -1);
     kest_socket_buffer::release(buffer);
 }

@@ -110,10 +110,18 @@ TEST_F(SocketWorld, StalledPeerQueuesOutputAndADelayedCloseDrainsItInOrder) {
     EXPECT_EQ(socket->connection_state(), kest_server_socket_writeable::established);
     EXPECT_FALSE(socket->close_requested());
 
+    // The drain runs on a clock that stands still, so the delayed close's own
+    // ten-second limit cannot end it however slowly the machine moves.
+    int64_t close_us = kest_time_us();
+    iterate_at(close_us);
     socket->close_delayed("bye");
     std::string arrived;
-    std::thread reader([&] { arrived = read_all(peer, 10000); });
-    EXPECT_TRUE(run_until([&] { return record_->destroyed; }, 10000));
+    std::thread reader([&] { arrived = read_all(peer, 60000); });
+    for (int i = 0; i < 60000 && !record_->destroyed; ++i) {
+        iterate_at(close_us);
+        usleep(1000);
+    }
+    EXPECT_TRUE(record_->destroyed);
     reader.join();
     close(peer);
     EXPECT_EQ(arrived.size(), data.size());

@@ -159,8 +159,9 @@ private:
 // One main-loop iteration at now_us (the real clock by default).
 inline void iterate(int64_t now_us = kest_time_us()) { kest_main_loop_iteration(now_us, kest_socket_world_steps()); }
 
-// Runs the main loop on the real clock until done() or timeout_ms.
-inline bool run_until(const std::function<bool()>& done, int timeout_ms = 5000) {
+// Runs the main loop on the real clock until done() or timeout_ms (a bound
+// for a failing test, long enough for a busy machine).
+inline bool run_until(const std::function<bool()>& done, int timeout_ms = 60000) {
     int64_t deadline = now_ms() + timeout_ms;
     while (now_ms() < deadline) {
         iterate();

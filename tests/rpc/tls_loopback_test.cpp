@@ -160,9 +160,10 @@ void on_echo(kest_rpc_channel_transaction_cb_1arg<kv, kv, std::string>* t, std::
     *out = t->response ? t->response->kvalue() : "failed: " + t->failure_text;
 }
 
-// Runs main-loop iterations and server steps until done() or five seconds pass.
+// Runs main-loop iterations and server steps until done() or a minute passes
+// (a bound for a failing test, long enough for a busy machine).
 bool run_until(tls_server& server, kest_socket_channel& server_channel, const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         server_main_loop();
         server.step(server_channel);
