@@ -3,17 +3,14 @@
 
 #include "app/window_placement.h"
 
-namespace {
-
-bool operator==(const kest_window_rect& a, const kest_window_rect& b) {
+// Beside the type, where the test macros find them.
+static bool operator==(const kest_window_rect& a, const kest_window_rect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-std::ostream& operator<<(std::ostream& out, const kest_window_rect& r) {
+static std::ostream& operator<<(std::ostream& out, const kest_window_rect& r) {
     return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
 }
-
-}  // namespace
 
 TEST(window_placement, a_stored_rectangle_is_brought_wholly_into_the_work_area) {
     // A 1280 x 1024 display whose top 24 pixels are a panel.
