@@ -14,6 +14,7 @@
 #include "app/embedded_images.h"
 #include "app/gl_probe.h"
 #include "app/main_window.h"
+#include "app/main_window_geometry.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
 #include "config/zconfig.h"
@@ -83,7 +84,9 @@ void start_main_loop() {
 }
 
 void create_main_window() {
-    auto* frame = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
+    kest_mw_opening_geometry at = kest_mw_opening_geometry_for(984, 728);
+    auto* frame = new kest_mw("Ormhold", at.rect.GetPosition(), at.rect.GetSize());
+    if (at.maximized) frame->Maximize();
     frame->Show();
     wxTheApp->SetTopWindow(frame);
 }

@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "panels/title_room.h"
+
 namespace {
 
 class confirm_dialog_window : public wxDialog {
@@ -25,6 +27,12 @@ public:
         row->Realize();
         column->Add(row, 0, wxALIGN_CENTER | wxBOTTOM, 10);
         SetSizerAndFit(column);
+        // The window manager cuts a title wider than the dialog ("Save and… Ormhold?").
+        int title_width = kest_title_bar_width(*this, GetTitle());
+        if (GetSize().GetWidth() < title_width) {
+            SetMinSize(wxSize(title_width, GetSize().GetHeight()));
+            SetSize(wxSize(title_width, GetSize().GetHeight()));
+        }
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { answers_.button_pressed(which_, kest_confirm_button::cancel); });
     }
 

@@ -6,6 +6,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -17,6 +18,7 @@
 #include "app/kest_wx.h"
 #include "app/input_window.h"
 #include "app/main_display.h"
+#include "app/main_window_geometry.h"
 #include "app/command_host_mw.h"
 #include "app/session_window_mw.h"
 #include "app/shutdown_signals.h"
@@ -210,6 +212,7 @@ void kest_mw::run_shutdown_step() {
 void kest_mw::on_save_timer(wxTimerEvent&) { save_character_state(); }
 
 void kest_mw::save_character_state() {
+    kest_mw_store_geometry(*this);
     if (popup_manager) popup_manager->save_all_geometry();
     ZConfig::instance().save_character_config_file();
 }
@@ -480,6 +483,7 @@ bool kest_mw::has_component(kest_mw_needs needs) const {
     case kest_mw_needs::fkey_buttons: return fkey_manager != nullptr;
     case kest_mw_needs::direction_buttons: return direction_buttons != nullptr;
     case kest_mw_needs::hint_buttons: return hint_buttons != nullptr;
+    case kest_mw_needs::font_faces: return true;
     default: return false;  // the rest are not part of this build yet
     }
 }
@@ -529,6 +533,39 @@ void kest_mw::change_text_font_size(int32_t delta) {
     ZConfig::instance().set_font_from(text_font_in_use());
 }
 
+void kest_mw::choose_text_font() {
+    wxFont chosen;
+    if (ask_for_font(get_text_font(), chosen)) apply_chosen_text_font(chosen);
+}
+
+void kest_mw::choose_button_font() {
+    wxFont chosen;
+    if (ask_for_font(get_button_font(), chosen)) apply_chosen_button_font(chosen);
+}
+
+bool kest_mw::ask_for_font(const wxFont& current, wxFont& chosen) {
+    wxFontData data;
+    data.SetInitialFont(current);
+    data.EnableEffects(false);  // colour and underline are the display's own
+    wxFontDialog dialog(this, data);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    chosen = dialog.GetFontData().GetChosenFont();
+    return chosen.IsOk();
+}
+
+void kest_mw::apply_chosen_text_font(const wxFont& chosen) {
+    set_text_font_face_and_size(chosen.GetFaceName(), chosen.GetPointSize());
+    main_display->scroll_to_end();
+    ZConfig::instance().set_font_from(text_font_in_use());
+    layout_dirty = true;
+}
+
+void kest_mw::apply_chosen_button_font(const wxFont& chosen) {
+    set_button_font_face_and_size(chosen.GetFaceName(), chosen.GetPointSize());
+    ZConfig::instance().set_button_font_from(button_font_in_use());
+    layout_dirty = true;  // the button bars ask for new sizes
+}
+
 // Menu items and the logo are clicked inside toolkit events: the browser starts on the next tick.
 void kest_mw::open_link_with_notice(const char* address, const char* notice) { open_url(address, notice); }
 
@@ -572,9 +609,13 @@ void kest_mw::select_palette(int32_t font_colors_setting) {
     if (channel_window) channel_window->set_palette(font_colors_setting);
 }
 
-// Only the size can change until fonts can change their face.
-void kest_mw::apply_text_font(const config_font& wanted) { set_text_font_size(wanted.point_size); }
-void kest_mw::apply_button_font(const config_font& wanted) { set_button_font_size(wanted.point_size); }
+// A stored face the system lacks leaves the face in use; the size applies either way.
+void kest_mw::apply_text_font(const config_font& wanted) {
+    set_text_font_face_and_size(wxString::FromUTF8(wanted.face_name.c_str()), wanted.point_size);
+}
+void kest_mw::apply_button_font(const config_font& wanted) {
+    set_button_font_face_and_size(wxString::FromUTF8(wanted.face_name.c_str()), wanted.point_size);
+}
 
 void kest_mw::show_main_scrollbar(bool shown) {
     if (main_display) main_display->set_scrollbar_visible(shown);

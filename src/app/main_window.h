@@ -91,6 +91,13 @@ public:
     void clear_scrollback();
     // Font size steps of the Themes menu; smaller stops at 3 points.
     void change_text_font_size(int32_t delta);
+    // Themes / Change Font and Change Button/UI Font: the font chooser on the
+    // font in use; on OK the chosen font applies at once and is stored in the
+    // character configuration (face and size).
+    void choose_text_font();
+    void choose_button_font();
+    void apply_chosen_text_font(const wxFont& chosen);
+    void apply_chosen_button_font(const wxFont& chosen);
     // Opens a web link on the next tick and, when the browser started, shows the notice then.
     void open_link_with_notice(const char* address, const char* notice);
 
@@ -179,6 +186,7 @@ public:
     void apply_background(int32_t colour_code, int32_t style) override;
 
 private:
+    bool ask_for_font(const wxFont& current, wxFont& chosen);
     void OnTimer(wxTimerEvent& event);
     void on_save_timer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -74,8 +74,8 @@ void kest_mw::apply_automap_visibility() {
         // In the embedded layout the main display decides (it shows the map in its corner).
         if (!embedded) automap_display->Show(shown);
     } else {
-        automap_display->set_position_and_size(0, 0, size.GetWidth(), size.GetHeight());
-        automap_frame->SetClientSize(size);
+        wxPoint at = automap_frame->fit_map(size);
+        automap_display->set_position_and_size(at.x, at.y, size.GetWidth(), size.GetHeight());
         automap_display->Show(shown);
         automap_frame->Show(shown);
         automap_frame->Refresh();
@@ -109,8 +109,8 @@ void kest_mw::place_automap(const kest_mw_placement& left_column) {
     const ZConfig& config = ZConfig::instance();
     wxSize size = automap_display->own_size();
     if (config.get_automap_docked() == 0) {
-        automap_frame->SetClientSize(size);
-        automap_display->set_position_and_size(0, 0, size.GetWidth(), size.GetHeight());
+        wxPoint at = automap_frame->fit_map(size);
+        automap_display->set_position_and_size(at.x, at.y, size.GetWidth(), size.GetHeight());
     } else if (left_column.placed) {
         automap_display->set_position_and_size(left_column.x, left_column.y, left_column.width, left_column.height);
     }

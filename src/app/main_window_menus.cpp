@@ -122,6 +122,8 @@ void step_map_size(kest_mw& mw, int32_t delta) { mw.step_map_size(delta); }
 
 void bigger_font(kest_mw& mw, int32_t) { mw.change_text_font_size(1); }
 void smaller_font(kest_mw& mw, int32_t) { mw.change_text_font_size(-1); }
+void change_font(kest_mw& mw, int32_t) { mw.choose_text_font(); }
+void change_button_font(kest_mw& mw, int32_t) { mw.choose_button_font(); }
 void toggle_compact(kest_mw&, int32_t) { config().set_compact_mode(!config().get_compact_mode()); }
 
 // Web links: the value is the index into this table.
@@ -263,8 +265,8 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     command(themes_menu, "Smaller Font", smaller_font),
     toggle(themes_menu, "Compact Font", check::compact_mode, toggle_compact),
     separator(themes_menu),
-    command(themes_menu, "Change &Font", nullptr, needs::font_faces),
-    command(themes_menu, "Change &Button/UI Font", nullptr, needs::font_faces),
+    command(themes_menu, "Change &Font", change_font, needs::font_faces),
+    command(themes_menu, "Change &Button/UI Font", change_button_font, needs::font_faces),
 
     command(popups_menu, "Not Connected", nullptr, needs::never),
 

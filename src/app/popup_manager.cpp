@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int32_t home_position = 48;
+constexpr int32_t cascade_step = 32;  // pixels between popups that open without a stored place
 constexpr size_t max_title = 200;  // characters
 
 // A menu label shows "&" only when doubled.
@@ -82,6 +83,12 @@ void kest_popup_manager::create_window(const std::string& name_in, const std::st
 
     auto* window = new kest_popup_window(parent(), name, title_in.substr(0, max_title));
     popup_geometry geometry = ZConfig::instance().get_popup_geometry(name.c_str());
+    if (!ZConfig::instance().has_popup_geometry(name.c_str())) {
+        // A popup without a place of its own opens below and right of the one made before it.
+        int32_t offset = cascade_step * static_cast<int32_t>(bar_.size() + menu_only_.size());
+        geometry.x = home_position + offset;
+        geometry.y = home_position + offset;
+    }
     geometry.columns = columns;
     geometry.lines = lines;
     int32_t display_width = 0, display_height = 0;

@@ -20,7 +20,7 @@ constexpr int32_t url_capacity = 1023;
 
 void queue_browser_notice(const char* address) {
     kest_string_buffer notice;
-    notice.append("\n\nSorry, but I can't seem open your browser.\n").append(address).append("\n\n");
+    notice.append("\n\nSorry, but I can't seem to open your browser.\n").append(address).append("\n\n");
     queue_main_window_notice(notice.text());
 }
 

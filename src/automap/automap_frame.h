@@ -11,6 +11,9 @@ class kest_automap_frame : public wxFrame {
 public:
     explicit kest_automap_frame(wxWindow* parent);
     void set_close_handler(std::function<void()> handler) { closed_ = std::move(handler); }
+    // Sizes the frame around a map of this size, at least as wide as its title
+    // needs; returns where the map goes in it (centred across any extra width).
+    wxPoint fit_map(const wxSize& map_size);
 
 private:
     void OnClose(wxCloseEvent& event);

@@ -114,12 +114,48 @@ void kest_client_system_config::load_xml_system_config(kest_xml_reader& reader) 
             }
         } else if (word_equal(tag, "uuid_create_time")) {
             reader.read_data(&uuid_create_time);
+        } else if (word_equal(tag, "window_geometry_list")) {
+            load_window_geometry_list(reader);
         } else {
             report("Warning in kest_client_system_config::load_xml_system_config() - got unknown xml tag '" +
                        std::string(tag) + "'",
                    KEST_NOTIFY_FWARN);
             reader.skip_data();
         }
+    }
+}
+
+void kest_client_system_config::load_window_geometry_list(kest_xml_reader& reader) {
+    char tag[max_tag_text + 1];
+    window_geometries.clear();
+    while (next_child_tag(reader, tag, sizeof(tag))) {
+        if (!word_equal(tag, "window_geometry")) {
+            reader.skip_data();
+            continue;
+        }
+        kest_window_geometry g;
+        struct {
+            const char* tag;
+            int32_t* value;
+        } const fields[] = {{"display_width", &g.display_width}, {"display_height", &g.display_height},
+                            {"x", &g.x},
+                            {"y", &g.y},
+                            {"width", &g.width},
+                            {"height", &g.height},
+                            {"maximized", &g.maximized}};
+        while (next_child_tag(reader, tag, sizeof(tag))) {
+            bool known = false;
+            for (const auto& field : fields) {
+                if (!word_equal(tag, field.tag)) continue;
+                reader.read_data(field.value);
+                known = true;
+            }
+            if (!known) reader.skip_data();
+        }
+        // A display or window without a size says nothing; the window opens at its default.
+        if (g.display_width <= 0 || g.display_height <= 0 || g.width <= 0 || g.height <= 0) continue;
+        if (window_geometries.size() >= max_window_geometries) window_geometries.erase(window_geometries.begin());
+        window_geometries.push_back(g);
     }
 }
 
@@ -153,6 +189,21 @@ bool kest_client_system_config::save_system_config_file() {
     if (!curr_config.empty()) writer.write_leaf("curr_config", curr_config.c_str());
     writer.write_leaf("system_audio_enable", system_audio_enable);
     writer.write_leaf("system_music_enable", system_music_enable);
+    if (!window_geometries.empty()) {
+        writer.write_tag("window_geometry_list", true);
+        for (const kest_window_geometry& g : window_geometries) {
+            writer.write_tag("window_geometry", true);
+            writer.write_leaf("display_width", g.display_width);
+            writer.write_leaf("display_height", g.display_height);
+            writer.write_leaf("x", g.x);
+            writer.write_leaf("y", g.y);
+            writer.write_leaf("width", g.width);
+            writer.write_leaf("height", g.height);
+            writer.write_leaf("maximized", g.maximized);
+            writer.end_tag(nullptr, true);
+        }
+        writer.end_tag(nullptr, true);
+    }
     writer.end_tag(nullptr, true);
     writer.write_newline();
     if (!out.commit(!writer.write_failed())) {
@@ -212,5 +263,23 @@ void kest_client_system_config::set_system_audio_enable(int32_t on) {
 void kest_client_system_config::set_system_music_enable(int32_t on) {
     if (on == system_music_enable) return;
     system_music_enable = on;
+    save_system_config_file();
+}
+
+const kest_window_geometry* kest_client_system_config::find_window_geometry(int32_t display_width,
+                                                                          int32_t display_height) const {
+    for (const kest_window_geometry& g : window_geometries)
+        if (g.display_width == display_width && g.display_height == display_height) return &g;
+    return nullptr;
+}
+
+void kest_client_system_config::set_window_geometry(const kest_window_geometry& geometry) {
+    if (geometry.display_width <= 0 || geometry.display_height <= 0 || geometry.width <= 0 || geometry.height <= 0)
+        return;
+    const kest_window_geometry* old = find_window_geometry(geometry.display_width, geometry.display_height);
+    if (old && *old == geometry) return;
+    if (old) window_geometries.erase(window_geometries.begin() + (old - window_geometries.data()));
+    if (window_geometries.size() >= max_window_geometries) window_geometries.erase(window_geometries.begin());
+    window_geometries.push_back(geometry);
     save_system_config_file();
 }

@@ -1,18 +1,36 @@
 // The machine-wide configuration "ormhold.cfg": the installation identifier,
-// the character configuration used last, and whether sound and music are on.
+// the character configuration used last, whether sound and music are on, and
+// where the main window was on each size of display it has been shown on.
 // The file lives in the configuration directory (config/config_directory.h)
 // and is saved whenever one of its values changes.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class kest_xml_reader;
+
+// The main window's outer rectangle (pixels, screen coordinates) as the player
+// left it on a display of the given size. While maximised only the flag
+// changes, so the rectangle is the one to restore to.
+struct kest_window_geometry {
+    int32_t display_width = 0;
+    int32_t display_height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t maximized = 0;
+
+    bool operator==(const kest_window_geometry&) const = default;
+};
 
 class kest_client_system_config {
 public:
     static constexpr size_t max_curr_config = 255;  // characters
     static constexpr size_t max_uuid = 33;          // characters
+    static constexpr size_t max_window_geometries = 16;  // display sizes remembered; the oldest goes first
 
     // True when the file was found and had a valid XML declaration; a missing
     // identifier is then made at once. The name is remembered for saving,
@@ -33,6 +51,10 @@ public:
     // Store and save when the value differs.
     void set_system_audio_enable(int32_t on);
     void set_system_music_enable(int32_t on);
+    // The geometry stored for a display of this size, or null.
+    const kest_window_geometry* find_window_geometry(int32_t display_width, int32_t display_height) const;
+    // Replaces the entry for its display size (newest last) and saves when it changed.
+    void set_window_geometry(const kest_window_geometry& geometry);
 
     // Fields, in order.
     std::string file_name;  // as given to the last load, e.g. "ormhold.cfg"
@@ -41,9 +63,11 @@ public:
     int32_t system_music_enable = 1;
     std::string uuid;
     int32_t uuid_create_time = 0;  // seconds since 1970
+    std::vector<kest_window_geometry> window_geometries;  // oldest first
 
 private:
     void load_xml_system_config(kest_xml_reader& reader);
+    void load_window_geometry_list(kest_xml_reader& reader);
 };
 
 // The process-wide instance.

@@ -248,6 +248,12 @@ popup_geometry ZConfig::get_popup_geometry(const char* name) const {
     return fresh;
 }
 
+bool ZConfig::has_popup_geometry(const char* name) const {
+    for (const popup_geometry& entry : active_->popup_windows)
+        if (entry.name == (name ? name : "")) return true;
+    return false;
+}
+
 void ZConfig::set_popup_geometry(const popup_geometry& entry) {
     popup_geometry copy = entry;
     if (copy.name.size() > popup_geometry::max_name) copy.name.resize(popup_geometry::max_name);

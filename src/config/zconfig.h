@@ -107,6 +107,8 @@ public:
     int32_t get_system_music_enable() const { return system_.system_music_enable; }
     // The stored place of the named popup window, or the defaults (48, 48, no size).
     popup_geometry get_popup_geometry(const char* name) const;
+    // True when the active configuration holds a place for this popup.
+    bool has_popup_geometry(const char* name) const;
 
     // Setters. Check-mark settings also set their mark; the window effect of each is noted.
     void set_keypad_walking(bool on);             // also the input editor

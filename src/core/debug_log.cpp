@@ -46,7 +46,8 @@ bool kest_signal_safe_logfile::open(const char* new_name) {
         close();
     }
 
-    int fd = ::open(new_name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Cut at once: a new session's lines must not lie over an older one's remains.
+    int fd = ::open(new_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     handle = fd;
     is_stdout = false;

@@ -18,8 +18,8 @@ extern std::atomic<int32_t> debug_level;
 
 class kest_signal_safe_logfile {
 public:
-    // A null name means standard output. The file is written from its start
-    // without being cut first (a shorter run leaves the tail of an older one).
+    // A null name means standard output. The file starts empty: what an
+    // earlier run left in it is cut away.
     bool open(const char* name);
     bool open_stdout();
     // Writes the text with one write call; with nothing open, standard output is opened first.

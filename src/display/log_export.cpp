@@ -54,8 +54,8 @@ bool kest_write_html_log(FILE* file, const kest_render_list& list, time_t when) 
     ok = put(file, "body     {background-color:#000000}\n") && ok;
     const kest_ansi_palette& palette = kest_ansi_palette::get(KEST_PALETTE_DEFAULT);
     for (int32_t row = 0; row < KEST_PAL_DEFAULT_DIM; ++row) {
-        // ".name" padded to nine columns, then the colour without a number sign.
-        ok = fprintf(file, ".%-8s{color:%06x}\n", class_names[row], palette.entry(row)) >= 0 && ok;
+        // ".name" padded to nine columns, then the colour as #rrggbb.
+        ok = fprintf(file, ".%-8s{color:#%06x}\n", class_names[row], palette.entry(row)) >= 0 && ok;
     }
     ok = put(file, "</style>\n") && ok;
     ok = put(file, "</head>\n") && ok;

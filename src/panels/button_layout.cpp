@@ -44,37 +44,52 @@ std::string shown(std::string text) {
 
 }  // namespace
 
-kest_fkey_lines kest_split_fkey_text(const kest_glyph_table& font, const std::string& text, int32_t width) {
-    kest_fkey_lines lines;
-    const size_t length = text.size();
-    const size_t fits = static_cast<size_t>(fit_label_length(font, text.c_str(), width));
-    size_t first_word = 0;
-    while (first_word < length && !is_blank(text[first_word])) ++first_word;
+namespace {
 
-    size_t second_start;
-    if (first_word > fits) {
-        lines.first = text.substr(0, fits);
-        second_start = first_word;
-    } else if (fits >= length) {
-        lines.first = text;
-        return {shown(lines.first), ""};
-    } else {
-        size_t end = fits;
-        while (end > 0 && !is_blank(text[end])) --end;
-        second_start = end;
-        while (end > 0 && is_blank(text[end - 1])) --end;
-        lines.first = text.substr(0, end);
+int32_t text_width(const kest_glyph_table& font, const std::string& text) {
+    int32_t width = 0;
+    for (char c : text)
+        if (const kest_bitmap* glyph = font.glyph(static_cast<uint8_t>(c))) width += glyph->width();
+    return width;
+}
+
+void trim_right(std::string& text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+}
+
+// The longest start of text that fits the width, broken after a whole word
+// when there is a blank to break at; *next is where the rest starts.
+std::string one_line(const kest_glyph_table& font, const std::string& text, int32_t width, size_t* next) {
+    size_t fits = std::min(static_cast<size_t>(fit_label_length(font, text.c_str(), width)), text.size());
+    if (fits >= text.size()) {
+        *next = text.size();
+        return text;
     }
-    while (second_start < length && is_blank(text[second_start])) ++second_start;
-    std::string rest = text.substr(second_start);
-    size_t take = std::min<size_t>(static_cast<size_t>(fit_label_length(font, rest.c_str(), width)), 98);
-    rest.resize(std::min(take, rest.size()));
-    // A word cut at the end of the second line is left out with its blank.
-    for (size_t i = rest.size() >= 3 ? rest.size() - 3 : 0; i < rest.size(); ++i) {
-        if (is_blank(rest[i])) {
-            rest.resize(i);
-            break;
-        }
-    }
-    return {shown(lines.first), shown(rest)};
+    size_t end = fits;
+    while (end > 0 && text[end] != ' ') --end;
+    if (end == 0) end = fits;  // one word longer than the line: it goes on in the next
+    *next = end;
+    while (*next < text.size() && text[*next] == ' ') ++*next;
+    std::string line = text.substr(0, end);
+    trim_right(line);
+    return line;
+}
+
+}  // namespace
+
+kest_fkey_lines kest_split_fkey_text(const kest_glyph_table& font, const std::string& text, int32_t width) {
+    std::string all = shown(text);
+    size_t next = 0;
+    kest_fkey_lines lines;
+    lines.first = one_line(font, all, width, &next);
+    std::string rest = all.substr(next);
+    lines.second = one_line(font, rest, width, &next);
+    if (next >= rest.size()) return lines;
+    // Text is left out: the second line says so, rather than show a cut word as if it were whole.
+    const std::string mark = "..";
+    std::string& second = lines.second;
+    while (!second.empty() && text_width(font, second + mark) > width) second.pop_back();
+    trim_right(second);
+    second += mark;
+    return lines;
 }

@@ -45,8 +45,10 @@ int32_t kest_fkey_bar_width(int32_t height);
 // Popup button index 0, 1, ... left to right: squares of side max(row height - 7, 1) from (x + 4, y + 4).
 kest_button_rect kest_popup_button_rect(int32_t index, int32_t x, int32_t y, int32_t row_height);
 
-// The two display lines of a function key's bound text on a button of the
-// given width; tabs and line feeds become spaces, text past the second line is dropped.
+// The two display lines of a function key's bound text in the given width
+// (pixels); tabs and line feeds become spaces. Lines break after whole words;
+// a word longer than a line goes on in the second. When text is still left
+// over, the second line ends in "..".
 struct kest_fkey_lines {
     std::string first;
     std::string second;

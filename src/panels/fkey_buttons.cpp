@@ -48,6 +48,10 @@ void kest_fkey_button::clicked() {
     host_.after_button_click();
 }
 
+namespace {
+constexpr int32_t text_margin = 2;  // pixels left of the caption and the lines
+}  // namespace
+
 void kest_fkey_button::rebuild_images() {
     const kest_button_theme& theme = current_button_theme();
     const kest_font& small = kest_fkey_small_font();
@@ -56,18 +60,20 @@ void kest_fkey_button::rebuild_images() {
     look.height = bitmap().height();
     look.lit = assigned_;
     kest_button_images images = build_button_images(theme, small, look);
-    lines_ = assigned_ ? kest_split_fkey_text(small, text_, look.width) : kest_fkey_lines{};
+    // The lines are drawn from x = 2, with as much room kept on the right.
+    lines_ = assigned_ ? kest_split_fkey_text(small, text_, look.width - 2 * text_margin) : kest_fkey_lines{};
 
     auto write = [&](kest_bitmap& image, const kest_rgb& colour) {
         int32_t caption_width = 0, caption_height = 0;
         image.GetTextExtent(small, caption_.c_str(), &caption_width, &caption_height);
-        image.DrawTextTransparent(small, caption_.c_str(), 2, 0, colour);
+        image.DrawTextTransparent(small, caption_.c_str(), text_margin, 0, colour);
         if (!assigned_) return;
         int32_t line_width = 0, line_height = 0;
         image.GetTextExtent(small, lines_.first.c_str(), &line_width, &line_height);
-        image.DrawTextTransparent(small, lines_.first.c_str(), 2, caption_height, colour);
+        image.DrawTextTransparent(small, lines_.first.c_str(), text_margin, caption_height, colour);
         if (!lines_.second.empty())
-            image.DrawTextTransparent(small, lines_.second.c_str(), 2, caption_height + line_height - 2, colour);
+            image.DrawTextTransparent(small, lines_.second.c_str(), text_margin, caption_height + line_height - 2,
+                                      colour);
     };
     write(images.up, assigned_ ? theme.lit_up_text : theme.unlit_up_text);
     write(images.up_hover, assigned_ ? theme.lit_hover_text : theme.unlit_hover_text);

@@ -4,6 +4,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/fontenum.h>
 
 kest_font::kest_font(int point_size, wxFontFamily family, wxFontStyle style, wxFontWeight weight, bool underline,
                      const wxString& face_name, wxFontEncoding encoding)
@@ -19,6 +20,16 @@ kest_font::kest_font(const kest_font& other) : wxFont(other), kest_glyph_table()
 void kest_font::set_point_size(int points) {
     SetPointSize(points);
     build_glyphs();
+}
+
+bool kest_font::set_face_and_size(const wxString& face_name, int points) {
+    // Checked first: the toolkit invalidates the whole font on a face it does not know.
+    bool new_face = !face_name.empty() && face_name != GetFaceName() && wxFontEnumerator::IsValidFacename(face_name);
+    if (!new_face && points == GetPointSize()) return false;
+    if (new_face) SetFaceName(face_name);
+    SetPointSize(points);
+    build_glyphs();
+    return true;
 }
 
 // All 95 characters are drawn side by side into one atlas in a single pass,

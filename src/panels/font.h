@@ -18,6 +18,10 @@ public:
 
     // Changes the size and renders the glyphs again.
     void set_point_size(int points);
+    // Takes the face when the system has it (an empty or unknown one keeps the
+    // face in use) and the size, and renders the glyphs again; false when
+    // neither changed.
+    bool set_face_and_size(const wxString& face_name, int points);
 
 private:
     void build_glyphs();

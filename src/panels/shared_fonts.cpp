@@ -44,6 +44,16 @@ void set_button_font_size(int points) {
     kest_for_each_embedded_window([](kest_embedded_window* w) { w->on_button_font_changed(); });
 }
 
+void set_text_font_face_and_size(const wxString& face_name, int points) {
+    if (!get_text_font().set_face_and_size(face_name, points)) return;
+    kest_for_each_embedded_window([](kest_embedded_window* w) { w->on_text_font_changed(); });
+}
+
+void set_button_font_face_and_size(const wxString& face_name, int points) {
+    if (!get_button_font().set_face_and_size(face_name, points)) return;
+    kest_for_each_embedded_window([](kest_embedded_window* w) { w->on_button_font_changed(); });
+}
+
 void notify_button_theme_changed() {
     kest_for_each_embedded_window([](kest_embedded_window* w) { w->on_button_theme_changed(); });
 }

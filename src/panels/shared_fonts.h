@@ -16,6 +16,9 @@ kest_font& get_button_font();
 void set_text_font_size(int points);
 void set_text_font_tight_lines(bool flag);
 void set_button_font_size(int points);
+// The face (when the system has it; else the face stays) and the size.
+void set_text_font_face_and_size(const wxString& face_name, int points);
+void set_button_font_face_and_size(const wxString& face_name, int points);
 void notify_button_theme_changed();
 
 // The tooltip switch (on at start): stored, then every window's tooltip is re-applied.

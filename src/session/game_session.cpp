@@ -41,7 +41,9 @@ void kest_game_session::connect_to_server(int32_t port) {
     window_.begin_notice();
     window_.write_notice_text("\n");
     window_.write_notice_text("Connecting to server...\n");
-    if (!connection_.start_rpc_connect(kest_game_host(), port > 0 ? port : kest_game_port())) {
+    if (port >= 1 && port <= 65535) last_port_ = port;
+    if (port <= 0) port = last_port_ > 0 ? last_port_ : kest_game_port();
+    if (!connection_.start_rpc_connect(kest_game_host(), port)) {
         disconnect_from_server("Unable to look up address for game server.");
         window_.refresh_main_display();
     }

@@ -34,8 +34,10 @@ public:
     ~kest_game_session() override = default;
 
     // --- connection (commands "connect", "//disconnect", "//lag") ---
-    // Port 0 or less: the configured game port. While an attempt is still
-    // running only a notice says so.
+    // Port 0 or less: the port a connect named last (1 to 65535), else the
+    // configured game port, so File / Connect and the Connect button go back to
+    // the server the player chose. While an attempt is still running only a
+    // notice says so.
     void connect_to_server(int32_t port);
     // Closes a connection or a running attempt (the disconnected display follows
     // when the socket reports its close); with neither, shows it at once.
@@ -86,6 +88,7 @@ private:
     kest_session_window& window_;
     kest_session_panels& panels_;
     kest_server_certificate_pins pins_;
+    int32_t last_port_ = 0;  // 0: none named yet
     telnet_protocol_parser parser_{*this};
     // Last: its destructor closes a socket that still reports to this session.
     rpc_connection connection_{*this};

@@ -15,6 +15,7 @@
 #include "automap/automap_frame.h"
 #include "config/zconfig.h"
 #include "net/main_loop.h"
+#include "panels/title_room.h"
 #include "support/wx_test_init.h"
 
 namespace {
@@ -104,18 +105,25 @@ TEST_F(main_window_automap_gui, the_map_is_placed_for_each_layout_and_docking) {
     EXPECT_EQ(map()->GetPosition(), wxPoint(display_width - own.GetWidth() - 18, 18));
     EXPECT_EQ(mw->main_display->GetPosition().x, 0);
 
-    // Undocked: alone in the "Ormhold Map" window, which takes its size.
+    // Undocked: alone in the "Ormhold Map" window, which takes its height and
+    // is wide enough for its whole title, the map centred across it.
     choose("Docked Map");
     wx_test_pump(100);
     EXPECT_EQ(config().get_automap_docked(), 0);
     EXPECT_EQ(map()->GetParent(), mw->automap_frame);
     EXPECT_TRUE(mw->automap_frame->IsShown());
     EXPECT_EQ(mw->automap_frame->GetTitle(), "Ormhold Map");
-    EXPECT_EQ(mw->automap_frame->GetClientSize(), own);
-    EXPECT_EQ(map()->GetPosition(), wxPoint(0, 0));
+    auto expect_framed = [&](wxSize map_size) {
+        wxSize client = mw->automap_frame->GetClientSize();
+        EXPECT_EQ(client.GetHeight(), map_size.GetHeight());
+        EXPECT_GE(client.GetWidth(), map_size.GetWidth());
+        EXPECT_GE(mw->automap_frame->GetSize().GetWidth(), kest_title_bar_width(*mw->automap_frame, "Ormhold Map"));
+        EXPECT_EQ(map()->GetPosition(), wxPoint((client.GetWidth() - map_size.GetWidth()) / 2, 0));
+    };
+    expect_framed(own);
     choose("Big Map");
     wx_test_pump(100);
-    EXPECT_EQ(mw->automap_frame->GetClientSize(), map()->own_size());
+    expect_framed(map()->own_size());
 
     // Docked again: the frame goes away.
     choose("Docked Map");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/fontenum.h>
 #include <wx/menu.h>
 
 #include "app/gui_timer.h"
@@ -20,6 +21,9 @@
 #include "app/web_link.h"
 #include "automap/automap_display.h"
 #include "config/zconfig.h"
+#include "panels/shared_fonts.h"
+#include "panels/title_room.h"
+#include "app/confirm_dialogs.h"
 #include "support/log_capture.h"
 #include "support/screen_shot.h"
 #include "support/text_helpers.h"
@@ -302,6 +306,54 @@ TEST_F(main_window_gui, border_flash_alternates_black_and_white_for_twenty_ticks
     // The normal border is back: grey inside, white outside while following.
     display->scroll_to_end();
     EXPECT_EQ(border_at(1), "128,128,128");
+}
+
+// A title wider than its dialog is cut by the window manager ("Save and… Ormhold?").
+TEST_F(main_window_gui, confirmation_dialogs_are_wide_enough_for_their_titles) {
+    ASSERT_NE(mw->confirm_dialogs(), nullptr);
+    for (int i = 0; i < kest_confirm_dialog_count; ++i) {
+        wxDialog* box = mw->confirm_dialogs()->dialog(static_cast<kest_confirm_dialog>(i));
+        EXPECT_GE(box->GetSize().GetWidth(), kest_title_bar_width(*box, box->GetTitle())) << box->GetTitle();
+    }
+}
+
+// The chooser dialog itself is the toolkit's; what its OK does is driven here
+// with a chosen font: it applies at once and the configuration stores it.
+TEST_F(main_window_gui, change_font_items_apply_and_store_the_chosen_font) {
+    wxMenuBar* bar = mw->menu_bar();
+    EXPECT_TRUE(bar->IsEnabled(bar->FindMenuItem("&Themes", "Change &Font")));
+    EXPECT_TRUE(bar->IsEnabled(bar->FindMenuItem("&Themes", "Change &Button/UI Font")));
+
+    wxString text_face = get_text_font().GetFaceName();
+    int text_points = get_text_font().GetPointSize();
+    wxString other_face;
+    for (const wxString& face : wxFontEnumerator::GetFacenames())
+        if (face != text_face && !face.StartsWith("@")) other_face = face;
+    ASSERT_FALSE(other_face.empty()) << "needs a second font face on this machine";
+
+    wxFont chosen(wxFontInfo(text_points + 3).FaceName(other_face));
+    mw->apply_chosen_text_font(chosen);
+    EXPECT_EQ(get_text_font().GetFaceName(), other_face);
+    EXPECT_EQ(get_text_font().GetPointSize(), text_points + 3);
+    EXPECT_EQ(ZConfig::instance().get_font(), std::string(other_face.utf8_str()));
+    EXPECT_EQ(ZConfig::instance().get_font_size(), text_points + 3);
+
+    wxString button_face = get_button_font().GetFaceName();
+    int button_points = get_button_font().GetPointSize();
+    mw->apply_chosen_button_font(wxFont(wxFontInfo(button_points + 1).FaceName(other_face)));
+    EXPECT_EQ(get_button_font().GetFaceName(), other_face);
+    EXPECT_EQ(ZConfig::instance().get_button_font(), std::string(other_face.utf8_str()));
+    EXPECT_EQ(ZConfig::instance().get_button_font_size(), button_points + 1);
+
+    // A face the system lacks changes only the size; the font stays usable.
+    mw->apply_chosen_text_font(wxFont(wxFontInfo(text_points).FaceName(text_face)));
+    mw->apply_text_font({"No Such Face At All", text_points + 1});
+    EXPECT_TRUE(get_text_font().IsOk());
+    EXPECT_EQ(get_text_font().GetFaceName(), text_face);
+    EXPECT_EQ(get_text_font().GetPointSize(), text_points + 1);
+    mw->apply_chosen_text_font(wxFont(wxFontInfo(text_points).FaceName(text_face)));
+    mw->apply_chosen_button_font(wxFont(wxFontInfo(button_points).FaceName(button_face)));
+    EXPECT_EQ(get_button_font().GetFaceName(), button_face);
 }
 
 TEST_F(main_window_gui, shutdown_countdown_destroys_the_window) {

@@ -303,3 +303,37 @@ TEST(background_plan, surface_grows_in_steps_of_256_and_is_kept_while_shrinking)
 }
 
 }  // namespace
+
+// A maximised (or enlarged) window gives its extra space to the game text:
+// every other panel keeps its size, and the main display takes the rest.
+TEST(layout_growth, a_larger_window_gives_the_extra_space_to_the_game_text) {
+    for (int32_t layout : {KEST_LAYOUT_EMBEDDED, KEST_LAYOUT_LEFT_TOP, KEST_LAYOUT_LEFT_BOTTOM}) {
+        SCOPED_TRACE(layout);
+        kest_mw_layout_input in;
+        in.current_layout = layout;
+        in.login_state = 2;
+        in.automap_display = in.automap_docked = true;
+        in.automap_width = in.automap_height = 150;
+        in.group_status_display = 1;
+        in.group_height = 80;
+        in.direction_button_enable = in.hint_button_enable = true;
+        in.direction_width = 97;
+        in.direction_height = 130;
+        in.fkey_button_display = in.popup_display = in.status_bar = true;
+        in.fkey_width = 358;
+        in.input_height = 40;
+        in.hpbar_enable = true;
+        in.client_width = 984;
+        in.client_height = 728;
+        kest_mw_layout_result normal = kest_mw_compute_layout(in);
+        in.client_width = 1280;
+        in.client_height = 1000;
+        kest_mw_layout_result large = kest_mw_compute_layout(in);
+        EXPECT_EQ(large.main_display.width - normal.main_display.width, 1280 - 984);
+        EXPECT_EQ(large.main_display.height - normal.main_display.height, 1000 - 728);
+        for (panel p : {&kest_mw_layout_result::input_window, &kest_mw_layout_result::status_bar,
+                        &kest_mw_layout_result::status_display, &kest_mw_layout_result::fkey_buttons}) {
+            EXPECT_EQ((large.*p).height, (normal.*p).height);
+        }
+    }
+}

@@ -243,6 +243,9 @@ TEST_F(popups_and_buttons, popup_places_are_remembered_kept_on_screen_and_capped
     mw->session()->destroy_all_popups();
     for (int i = 1; i <= 17; ++i)
         mw->session()->create_popup_window("p" + std::to_string(i), "Popup " + std::to_string(i), 10, 4, "", "");
+    // Popups without a stored place open one below and right of the other, not all on one spot.
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(popups().find_window("p" + std::to_string(i))->GetPosition(), wxPoint(16 + 32 * i, 16 + 32 * i));
     EXPECT_EQ(popups_menu()->FindItem(kest_popup_manager::first_item_id + 15)->GetItemLabelText(), "p16");
     EXPECT_EQ(popups_menu()->FindItem(popups_menu()->FindItem("p17")), nullptr);
     EXPECT_EQ(popups().bar_buttons().size(), 17u);

@@ -170,7 +170,7 @@ TEST_F(web_link_gui, addresses_of_other_schemes_are_refused_with_the_notice) {
     for (const char* address : {"javascript:alert(1)", "file:///etc/passwd"}) {
         mw->main_display->handle_url_click(address);
         wx_test_pump(200);
-        EXPECT_NE(display_text().find(std::string("\n\nSorry, but I can't seem open your browser.\n") + address + "\n\n"),
+        EXPECT_NE(display_text().find(std::string("\n\nSorry, but I can't seem to open your browser.\n") + address + "\n\n"),
                   std::string::npos)
             << address;
     }
@@ -186,7 +186,7 @@ TEST_F(web_link_gui, an_opener_that_finds_no_browser_gives_the_notice) {
     size_t before = lines_opened();
     choose("Online &Info", "F.A.&Q.");
     EXPECT_TRUE(pump_until([&] {
-        return display_text().find("Sorry, but I can't seem open your browser.\nhttp://help.example.test:8080/faq\n\n") !=
+        return display_text().find("Sorry, but I can't seem to open your browser.\nhttp://help.example.test:8080/faq\n\n") !=
                std::string::npos;
     })) << display_text();
     EXPECT_EQ(lines_opened(), before + 1);
@@ -199,7 +199,7 @@ TEST_F(web_link_gui, without_an_opener_the_client_alone_reports_the_failure) {
     setenv("PATH", (dir / "empty").c_str(), 1);
     mw->main_display->handle_url_click("http://www.example.test/nobrowser");
     bool noticed = pump_until([&] {
-        return display_text().find("Sorry, but I can't seem open your browser.\nhttp://www.example.test/nobrowser") !=
+        return display_text().find("Sorry, but I can't seem to open your browser.\nhttp://www.example.test/nobrowser") !=
                std::string::npos;
     });
     wxLog::FlushActive();

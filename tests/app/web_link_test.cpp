@@ -104,7 +104,7 @@ TEST_F(web_link, a_browser_that_does_not_start_gives_the_notice) {
     EXPECT_FALSE(open_web_link("http://example.org/faq"));
     kest_string_buffer text;
     ASSERT_TRUE(notices.take(text));
-    EXPECT_STREQ(text.text(), "\n\nSorry, but I can't seem open your browser.\nhttp://example.org/faq\n\n");
+    EXPECT_STREQ(text.text(), "\n\nSorry, but I can't seem to open your browser.\nhttp://example.org/faq\n\n");
 }
 
 TEST_F(web_link, addresses_of_the_two_endpoints) {

@@ -158,3 +158,50 @@ TEST_F(system_config_file, unchanged_values_are_not_saved_again) {
     EXPECT_EQ(read.system_audio_enable, 0);
     EXPECT_EQ(read.system_music_enable, 1);
 }
+
+// The main window's place is kept per display size; each set saves (when it
+// changed) and a later start reads every entry back. Entries without a size
+// are dropped, and only the newest max_window_geometries are kept.
+TEST_F(system_config_file, window_geometry_is_kept_per_display_size) {
+    kest_client_system_config c;
+    c.file_name = "ormhold.cfg";
+    EXPECT_EQ(c.find_window_geometry(1280, 1024), nullptr);
+    const kest_window_geometry small{1280, 1024, 40, 30, 900, 700, 0};
+    const kest_window_geometry large{1920, 1080, 100, 50, 1400, 1000, 1};
+    c.set_window_geometry(small);
+    c.set_window_geometry(large);
+    c.set_window_geometry({1280, 1024, 60, 30, 900, 700, 0});  // moved on the smaller display
+    EXPECT_TRUE(well_formed(path()));
+    EXPECT_EQ(listing(directory), "ormhold.cfg\n");
+
+    kest_client_system_config read;
+    ASSERT_TRUE(read.load_system_config_file("ormhold.cfg"));
+    ASSERT_NE(read.find_window_geometry(1280, 1024), nullptr);
+    EXPECT_EQ(read.find_window_geometry(1280, 1024)->x, 60);
+    ASSERT_NE(read.find_window_geometry(1920, 1080), nullptr);
+    EXPECT_EQ(*read.find_window_geometry(1920, 1080), large);
+    EXPECT_EQ(read.find_window_geometry(1024, 768), nullptr);
+
+    // Unchanged: not saved again.
+    std::filesystem::remove(path());
+    read.set_window_geometry(large);
+    EXPECT_FALSE(std::filesystem::exists(path()));
+
+    write_file(path(), std::string(header) +
+                           "<system_config_list><uuid>u</uuid><window_geometry_list>"
+                           "<window_geometry><display_width>800</display_width><x>5</x></window_geometry>"
+                           "<window_geometry><display_width>800</display_width><display_height>600</display_height>"
+                           "<x>-20</x><y>7</y><width>700</width><height>500</height><colour>red</colour>"
+                           "</window_geometry><other>1</other></window_geometry_list><curr_config>Bob</curr_config>"
+                           "</system_config_list>\n");
+    kest_client_system_config odd;
+    ASSERT_TRUE(odd.load_system_config_file("ormhold.cfg"));
+    ASSERT_EQ(odd.window_geometries.size(), 1u);
+    EXPECT_EQ(odd.window_geometries[0], (kest_window_geometry{800, 600, -20, 7, 700, 500, 0}));
+    EXPECT_EQ(odd.curr_config, "Bob");
+
+    for (int32_t i = 0; i < 20; ++i) odd.set_window_geometry({1000 + i, 700, 0, 0, 640, 480, 0});
+    EXPECT_EQ(odd.window_geometries.size(), kest_client_system_config::max_window_geometries);
+    EXPECT_EQ(odd.find_window_geometry(800, 600), nullptr) << "the oldest went first";
+    EXPECT_NE(odd.find_window_geometry(1019, 700), nullptr);
+}

@@ -54,7 +54,7 @@ TEST(notify, bulk_allocator_reports_are_deferred_to_the_scheduler) {
     EXPECT_NE(log.text().find("kest_bulk_allocate.hardfail out of memory\n"), std::string::npos);
 }
 
-TEST(logfile, stamped_lines_and_reopen_overwrites_without_cutting) {
+TEST(logfile, stamped_lines_and_reopen_starts_empty) {
     std::string path = ::testing::TempDir() + "reopen_log.txt";
     {
         std::ofstream f(path);
@@ -66,8 +66,7 @@ TEST(logfile, stamped_lines_and_reopen_overwrites_without_cutting) {
     log.close();
     std::ifstream in(path);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(all.substr(0, 6), "short\n");
-    EXPECT_NE(all.find("-OLD-TAIL"), std::string::npos);
+    EXPECT_EQ(all, "short\n");
 
     log_capture capture;
     debug_log_stamped_tag("tag", "text");

@@ -99,6 +99,7 @@ TEST(devserver_network_test, a_player_logs_in_walks_talks_and_logs_off) {
     ASSERT_TRUE(c.wait_text("North Gate"));
     c.type("chat hello there");
     ASSERT_TRUE(pump_until([&] { return c.got("channelsend"); }));
+    c.type("zclwindow open who");  // as the client reports an opened popup
     c.type("who");
     ASSERT_TRUE(c.wait_text(";tundivert;"));
 

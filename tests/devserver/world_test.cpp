@@ -338,27 +338,61 @@ TEST_F(world_test, sky_and_time_advance_with_the_clock) {
     for (const auto& [minute, printed] : times) EXPECT_EQ(world_sky::printed_time(minute), printed);
 }
 
-TEST_F(world_test, who_fills_the_popup_and_function_keys_run_bindings) {
+// The client reports each popup it opens or closes ("zclwindow open NAME");
+// a list goes into its popup only while that is open, never pointing at a
+// closed window, and the report itself gets no reply.
+TEST_F(world_test, who_and_inventory_fill_their_open_popup_or_else_the_main_text) {
     int32_t id = create("Bob");
-    out.clear();
-    w.line(id, "who", now);
-    std::string t = out.text_to(id);
-    size_t divert = t.find(";sdivert;who;edivert;");
-    size_t undivert = t.find(";tundivert;");
-    ASSERT_NE(divert, std::string::npos);
-    ASSERT_NE(undivert, std::string::npos);
-    EXPECT_NE(t.substr(divert, undivert - divert).find("Bob, level 1, Town Square"), std::string::npos);
+    struct popup_case {
+        const char* command;
+        const char* popup;
+        const char* listed;
+    };
+    const popup_case cases[] = {{"who", "who", "Bob, level 1, Town Square"}, {"inventory", "inventory", "a wooden sword"}};
+    for (const popup_case& c : cases) {
+        SCOPED_TRACE(c.command);
+        out.clear();
+        w.line(id, c.command, now);
+        std::string t = out.text_to(id);
+        EXPECT_EQ(t.find("divert"), std::string::npos) << "the popup is closed: " << t;
+        EXPECT_EQ(t.find("(See the"), std::string::npos) << t;
+        EXPECT_NE(t.find(c.listed), std::string::npos) << t;
+        EXPECT_NE(t.find("button below opens this in a window"), std::string::npos) << t;
 
-    // The inventory popup is the second one; its open command fills it the same way.
-    out.clear();
-    w.line(id, "inventory", now);
-    t = out.text_to(id);
-    divert = t.find(";sdivert;inventory;edivert;");
-    undivert = t.find(";tundivert;");
-    ASSERT_NE(divert, std::string::npos);
-    ASSERT_NE(undivert, std::string::npos);
-    EXPECT_NE(t.substr(divert, undivert - divert).find("a wooden sword"), std::string::npos);
+        out.clear();
+        w.line(id, std::string("zclwindow open ") + c.popup, now);
+        EXPECT_TRUE(out.log.empty()) << out.text_to(id);
+        w.line(id, c.command, now);
+        t = out.text_to(id);
+        size_t divert = t.find(std::string(";sdivert;") + c.popup + ";edivert;");
+        size_t undivert = t.find(";tundivert;");
+        ASSERT_NE(divert, std::string::npos) << t;
+        ASSERT_NE(undivert, std::string::npos) << t;
+        EXPECT_NE(t.substr(divert, undivert - divert).find(c.listed), std::string::npos) << t;
 
+        out.clear();
+        w.line(id, std::string("zclwindow close ") + c.popup, now);
+        w.line(id, c.command, now);
+        EXPECT_EQ(out.text_to(id).find("divert"), std::string::npos) << out.text_to(id);
+    }
+}
+
+// The client's echo of a typed line ends with its separator row and no line
+// end; every reply to a typed line starts on a line of its own.
+TEST_F(world_test, each_reply_starts_on_a_line_of_its_own) {
+    int32_t id = create("Bob");
+    for (const char* typed : {"look", "who", "score", "nonsense", "help", ""}) {
+        SCOPED_TRACE(typed);
+        out.clear();
+        w.line(id, typed, now);
+        std::string t = out.text_to(id);
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t[0], '\n') << t;
+    }
+}
+
+TEST_F(world_test, function_keys_run_bindings) {
+    int32_t id = create("Bob");
     out.clear();
     w.line(id, "f01", now);  // bound to look
     EXPECT_NE(out.text_to(id).find("Town Square"), std::string::npos);

@@ -57,12 +57,14 @@ TEST(button_layout, function_key_text_splits_into_two_lines_at_a_blank) {
     const split_case cases[] = {
         {"look", "look", ""},
         {"kill dummy", "kill", "dummy"},
-        {"enchantment", "enchan", ""},        // one long word is cut; there is no second word
-        {"abracadabra now", "abraca", "now"},  // a long first word is cut; the second line is the next word
-        {"get all corpse", "get", "all"},      // the second line drops a word its end would cut
-        {"abcde  fghijk", "abcde", "fghijk"},  // the blanks at the break belong to neither line
-        {"a\tb", "a b", ""},                   // tabs show as spaces
-        {"cast\narmor me now", "cast", "armor"},
+        {"inventory", "invent", "ory"},          // a word longer than a line goes on in the second
+        {"enchantment", "enchan", "tment"},
+        {"abracadabra now", "abraca", "dabr.."},  // what is left out is marked, never shown as if whole
+        {"supercalifragilistic", "superc", "alif.."},
+        {"get all corpse", "get", "all.."},
+        {"abcde  fghijk", "abcde", "fghijk"},     // the blanks at the break belong to neither line
+        {"a\tb", "a b", ""},                      // tabs show as spaces
+        {"cast\narmor me now", "cast", "armo.."},
         {"", "", ""},
     };
     for (const split_case& c : cases) {

@@ -155,6 +155,22 @@ TEST_F(game_session_test, a_server_close_shows_the_disconnected_display_and_conn
     EXPECT_EQ(versions, 2);
 }
 
+// "connect 4000" and later File / Connect (a connect without a port) reach the same server.
+TEST_F(game_session_test, a_connect_without_a_port_uses_the_port_named_last) {
+    unlink(record_path().c_str());
+    auto server = scripted_server("wait_message versioninfo\nclose\n");
+    point_at(net_test::unused_port());  // the configured port has nobody listening
+    session->connect_to_server(server->port);
+    ASSERT_TRUE(pump_until([&] { return disconnected_shown(); })) << window.display;
+    window.calls.clear();
+    session->connect_to_server(0);
+    ASSERT_TRUE(pump_until([&] { return disconnected_shown(); })) << window.display;
+    int versions = 0;
+    for (const std::string& line : recorded())
+        if (line.find("\"service\":\"versioninfo\"") != std::string::npos) ++versions;
+    EXPECT_EQ(versions, 2) << window.display;
+}
+
 TEST_F(game_session_test, connect_failures_each_end_in_the_disconnected_display) {
     // A refused connection.
     point_at(net_test::unused_port());

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,7 @@ private:
         int32_t sky_slot = -1;  // last quarter hour of game time sent
         int32_t last_music_room = no_room;
         bool with_companions = false;  // grouped with the scripted companions (world_companions.cpp)
+        std::set<std::string> open_popups;  // as the client reports them ("zclwindow open NAME")
     };
 
     // The one enemy: a training dummy in the yard that comes back after it is destroyed.
@@ -130,6 +132,12 @@ private:
     // The popup windows of the world ("who", "inventory"), world_popups.cpp.
     void send_popups(const player& p);
     void show_inventory(const player& p);
+    void show_who(const player& p);
+    // "zclwindow open NAME" / "zclwindow close NAME" from the client.
+    void note_popup_state(player& p, std::string_view args);
+    // A list for a popup: into the popup while the player has it open, else
+    // into the main text, so a reply never points at a closed window.
+    void popup_text(const player& p, std::string_view popup, std::string_view title, const std::string& list);
     void send_music(player& p);
     void refresh_maps_in(int32_t room, const player* except);
 

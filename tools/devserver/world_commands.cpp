@@ -120,15 +120,7 @@ struct world_command_handlers {
 
     static void group(world& w, player& p, std::string_view, int64_t) { w.toggle_companions(p); }
 
-    static void who(world& w, player& p, std::string_view, int64_t) {
-        std::string list = "Players in the world:\n";
-        for (player* other : w.all_playing()) {
-            list += "  " + other->ch->name + ", level " + std::to_string(other->ch->level) + ", " +
-                    world_rooms()[other->ch->room].name + "\n";
-        }
-        // The divert replaces the popup's contents and shows them at once on undivert.
-        w.text(p, tagged("divert", "who") + list + simple_tag("undivert") + "(The list is in the Who window.)\n");
-    }
+    static void who(world& w, player& p, std::string_view, int64_t) { w.show_who(p); }
 
     static void inventory(world& w, player& p, std::string_view, int64_t) { w.show_inventory(p); }
 
@@ -243,10 +235,9 @@ struct world_command_handlers {
         return true;
     }
 
-    static void zclwindow(world& w, player& p, std::string_view args, int64_t) {
-        // The client tells us when the player opens or closes a popup; the Who window's
-        // open command ("who") refreshes it, so nothing needs to be sent here.
-    }
+    // The client reports the player opening or closing a popup; the popup's open
+    // command follows and fills it.
+    static void zclwindow(world& w, player& p, std::string_view args, int64_t) { w.note_popup_state(p, args); }
 
     static void version(world& w, player& p, std::string_view, int64_t) {
         w.text(p, "Ormhold development server, protocol kest_proto_rpc_1.0.\n");
@@ -349,6 +340,14 @@ void world_commands::run(world& w, world::player& p, std::string_view line, int6
         w.prompt(p);
         return;
     }
+    // The client's own report, not a line the player typed: no reply.
+    if (word == "zclwindow") {
+        world_command_handlers::zclwindow(w, p, args, now_ms);
+        return;
+    }
+    // The client ends its echo of the line without a line end (the separator row
+    // is the last thing drawn), so the reply starts on a line of its own.
+    w.text(p, "\n");
     bool handled = false;
     for (const auto& c : world_command_handlers::commands) {
         if (names_contain(c.names, word)) {
