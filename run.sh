@@ -37,14 +37,7 @@ fi
 if [ -z "${ORMHOLD_SOUNDPACK_HOST:-}" ]; then
   export ORMHOLD_SOUNDPACK_HOST=127.0.0.1 ORMHOLD_SOUNDPACK_PORT=${ORMHOLD_SOUNDPACK_PORT:-3180}
   site="$PWD/$build_dir/soundpack-site"
-  mkdir -p "$site/soundpack"
-  soundpack_tool="$PWD/$build_dir/tools/soundpack/ormhold-soundpack"
-  if [ -x "$soundpack_tool" ]; then
-    "$soundpack_tool" pack "$site/soundpack" >/dev/null
-  else
-    echo "Development soundpack of the Ormhold client." >"$site/soundpack/README.txt"
-  fi
-  "$PWD/$build_dir/tools/soundpack_list/ormhold-soundpack-list" "$site/soundpack" >/dev/null
+  scripts/publish_soundpack.sh "$PWD/$build_dir" "$site"
   web_out="$PWD/$build_dir/soundpack-web.log"
   python3 -m http.server --bind 127.0.0.1 --directory "$site" "$ORMHOLD_SOUNDPACK_PORT" >"$web_out" 2>&1 &
   web_pid=$!

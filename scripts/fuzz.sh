@@ -7,7 +7,7 @@
 # in fuzz/corpus/<target>/ (read, never written) and the inputs of earlier runs
 # in <build>/corpus/<target>/, where new inputs go. A crash, a leak, undefined
 # behaviour, a timeout or a failed check is saved under <build>/artifacts/<target>/
-# and makes the script fail.
+# and makes the script fail; so does a target of fuzz/ that was not built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -28,22 +28,26 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORMHOLD_FUZZ=ON -DORMHOLD_BUILD_TESTS=OFF -DORMHOLD_BUILD_GUI=OFF
 fi
-cmake --build "$build_dir" -j "$(nproc)" --target ormhold_fuzzers
-
 if [ "$which" = all ]; then
   list=$(targets)
-else
+  build_target=ormhold_fuzzers
+elif targets | grep -qx "$which"; then
   list=$which
+  build_target=${which}_fuzz
+else
+  echo "fuzz: no target '$which' (scripts/fuzz.sh list)" >&2
+  exit 2
 fi
+cmake --build "$build_dir" -j "$(nproc)" --target "$build_target"
 
 status=0
 for target in $list; do
   program="$build_dir/fuzz/${target}_fuzz"
   if [ ! -x "$program" ]; then
-    # A target whose code is not in this tree is not built.
-    if [ "$which" = all ]; then echo "fuzz: $target not built, skipped"; continue; fi
-    echo "fuzz: no target '$target' (scripts/fuzz.sh list)" >&2
-    exit 2
+    # Its source is in fuzz/, so it should have been built: not fuzzing it is a failure.
+    echo "fuzz: $target was not built (is it in fuzz/CMakeLists.txt?)" >&2
+    status=1
+    continue
   fi
   corpus="$build_dir/corpus/$target"
   artifacts="$build_dir/artifacts/$target"

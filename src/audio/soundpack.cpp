@@ -8,6 +8,7 @@
 #include "audio/playout_from_buffer.h"
 #include "audio/sample_buffer.h"
 #include "audio/sound_effect.h"
+#include "core/confined_name.h"
 #include "core/debug_log.h"
 #include "core/files.h"
 #include "core/string_buffer.h"
@@ -32,20 +33,7 @@ void kest_soundpack_log_refused(const char* where, const char* what, const char*
     debug_printf("Warning in kest_soundpack::%s(), refusing %s '%s'.\n", where, what, printable.text());
 }
 
-bool kest_soundpack_name_is_safe(const char* name) {
-    if (!name || !*name || name[0] == '/') return false;
-    const char* part = name;
-    for (const char* p = name;; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '/' || c == 0) {
-            if (p - part == 2 && part[0] == '.' && part[1] == '.') return false;
-            if (c == 0) return true;
-            part = p + 1;
-        } else if (c == '\\' || is_control(c)) {
-            return false;
-        }
-    }
-}
+bool kest_soundpack_name_is_safe(const char* name) { return kest_name_stays_inside(name); }
 
 kest_soundpack::kest_soundpack(kest_audio_mixer& mixer) : mixer_(mixer) {}
 kest_soundpack::kest_soundpack() : kest_soundpack(kest_audio_driver()) {}

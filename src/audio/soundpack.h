@@ -121,7 +121,7 @@ private:
 };
 
 // Whether a sound or file name from the server may name a file below the
-// soundpack: not empty, not absolute, no ".." part, no backslash, no control byte.
+// soundpack: the project's one rule, kest_name_stays_inside (core/confined_name.h).
 bool kest_soundpack_name_is_safe(const char* name);
 // Logs "Warning in kest_soundpack::<where>(), refusing <what> '<name>'." with
 // control bytes shown as '?' (debug level 1).

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "config/replacement_file.h"
+#include "core/confined_name.h"
 #include "core/files.h"
 #include "core/notify.h"
 #include "core/string_buffer.h"
@@ -71,22 +73,25 @@ int32_t parse_manifest_line(const char* source, const char* line, mzu_file_entry
 }
 
 bool mzu_managed_name_allowed(const char* name) {
-    if (!name || !*name || *name == '/') return false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-        if (*p < 32 || *p == 127 || *p == '\\') return false;
-    // Every part between slashes must be a real name.
+    if (!kest_name_stays_inside(name)) return false;
+    // One file, one name: the exclude list, the manifest and the own-file
+    // check below compare names exactly, so "a//b" or "./b" could slip past them.
     for (const char* part = name;;) {
         const char* end = strchr(part, '/');
         size_t length = end ? static_cast<size_t>(end - part) : strlen(part);
-        if (length == 0 || (length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.'))
-            return false;
+        if (length == 0 || (length == 1 && part[0] == '.')) return false;
         if (!end) break;
         part = end + 1;
     }
-    if (strncmp(name, "tmp/", 4) == 0 || strcmp(name, "tmp") == 0) return false;
-    static const char* const own_files[] = {"download.lck", "update_manifest.lst", "update_exclude.lst"};
+    // The updater's own files and temporaries, in any case (a soundpack on a
+    // case-insensitive file system would share them): "tmp/", the lock, the
+    // exclude list, the manifest and its save's "update_manifest.lst.tmp-*".
+    size_t first_part = strcspn(name, "/");
+    if (first_part == 3 && strncasecmp(name, "tmp", 3) == 0) return false;
+    if (strncasecmp(name, "update_manifest.lst", strlen("update_manifest.lst")) == 0) return false;
+    static const char* const own_files[] = {"download.lck", "update_exclude.lst"};
     for (const char* own : own_files)
-        if (strcmp(name, own) == 0) return false;
+        if (strcasecmp(name, own) == 0) return false;
     return true;
 }
 

@@ -27,9 +27,10 @@ struct mzu_file_entry {
 int32_t parse_manifest_line(const char* source, const char* line, mzu_file_entry* entry);
 
 // True when a name from the network may become a file under the soundpack
-// directory: relative, no empty, "." or ".." part, no backslash or control
-// byte, and none of the updater's own files ("download.lck",
-// "update_manifest.lst", "update_exclude.lst", anything under "tmp/").
+// directory: it stays inside (kest_name_stays_inside), has no empty or "."
+// part, and is none of the updater's own files in any letter case
+// ("download.lck", "update_exclude.lst", "update_manifest.lst" and its save's
+// temporaries, anything under "tmp/").
 bool mzu_managed_name_allowed(const char* name);
 
 class mzu_file_manifest {

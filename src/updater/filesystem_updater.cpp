@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/clock.h"
@@ -23,6 +24,16 @@ std::string printable(const std::string& name) {
 }
 
 }  // namespace
+
+bool mzu_prepare_temporary_file(const std::string& path) {
+    if (!kest_recursive_mkdir(path.c_str(), 0700, nullptr)) return false;
+    // A link put there must not lead the download elsewhere: remove it (only
+    // the link) and create the file afresh.
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    return close(fd) == 0;
+}
 
 std::string mzu_request_path(const char* remote_path, const std::string& name) {
     std::string path = remote_path;
@@ -116,6 +127,7 @@ int32_t mzu_filesystem_updater::update(const char* host, const char* remote_path
     std::string list_path = std::string(remote_path) + "/" + list_name;
     http_fetch_remote_manifest_data remote;
     remote.set_progress_callback(download_progress_, user_);
+    remote.set_cancel_flag(cancel_);
     remote_records_ = remote.fetch(host, port_, list_path.c_str());
     if (remote_records_ < 0) {
         logf("Error fetching update file '%s' from remote server, aborting update.", list_name);
@@ -143,16 +155,9 @@ int32_t mzu_filesystem_updater::update(const char* host, const char* remote_path
     return download_phase(host, remote_path, work);
 }
 
-bool mzu_filesystem_updater::temporary_file_writable() {
-    if (!kest_recursive_mkdir(temporary_file_.c_str(), 0700, nullptr)) return false;
-    FILE* file = fopen(temporary_file_.c_str(), "wb");
-    if (!file) return false;
-    return fclose(file) == 0;
-}
-
 int32_t mzu_filesystem_updater::download_phase(const char* host, const char* remote_path,
                                                const std::vector<const mzu_file_entry*>& work) {
-    if (!temporary_file_writable()) {
+    if (!mzu_prepare_temporary_file(temporary_file_)) {
         log("Temporary file unwriteable.");
         return result_unwritable;
     }
@@ -175,6 +180,11 @@ int32_t mzu_filesystem_updater::download_phase(const char* host, const char* rem
         } else {
             ++files_failed_;
         }
+        if (cancel_ && cancel_->load()) {
+            log("Update cancelled.");
+            if (manifest_dirty_) save_manifest("Saving file manifest due to cancellation.");
+            return result_cancelled;
+        }
     }
     if (manifest_dirty_ && !save_manifest("Saving file manifest due to completion.")) return result_manifest_not_saved;
     return result_ok;
@@ -194,6 +204,8 @@ bool mzu_filesystem_updater::update_one_file(const char* host, const char* remot
     downloader.set_connection(host, port_, false);
     downloader.set_progress_callback(download_progress_trampoline, this);
     downloader.set_time_limits(idle_limit_ms_, overall_limit_ms_);
+    downloader.set_max_bytes(record.size);
+    downloader.set_cancel_flag(cancel_);
     kest_string_buffer host_header;
     mzu_host_header(host_header, host, port_);
     bool downloaded = downloader.download(host_header.text(), request_path.c_str(), temporary_file_.c_str());
@@ -202,6 +214,7 @@ bool mzu_filesystem_updater::update_one_file(const char* host, const char* remot
     if (verbose_) logf("Received %10.0f / %10.0f bytes.", done_bytes_, total_bytes_);
     if (!downloaded) {
         logf("Unable to update file '%s' - download failed.", name);
+        unlink(temporary_file_.c_str());
         return false;
     }
     kest_file_info info;
@@ -212,10 +225,12 @@ bool mzu_filesystem_updater::update_one_file(const char* host, const char* remot
     }
     if (unlink(target.c_str()) != 0 && errno != ENOENT) {
         logf("Unable to update file '%s' - cannot remove old version.", name);
+        unlink(temporary_file_.c_str());
         return false;
     }
     if (rename(temporary_file_.c_str(), target.c_str()) != 0) {
         logf("Unable to update file '%s' - cannot write new version.", name);
+        unlink(temporary_file_.c_str());
         return false;
     }
     return true;

@@ -11,9 +11,13 @@
 // about every save_interval_s seconds during the downloads and at the end,
 // so a killed process loses only the last records and never the file.
 // Names from the remote list that could leave the soundpack directory or
-// touch the updater's own files are refused with a log line.
+// touch the updater's own files are refused with a log line. Each download
+// may bring at most the size the list gives; whatever a failed download
+// leaves is deleted. The temporary file is never written through a
+// symbolic link.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +32,7 @@ public:
     static constexpr int32_t result_no_remote_list = 4;
     static constexpr int32_t result_unwritable = 5;
     static constexpr int32_t result_manifest_not_saved = 6;
+    static constexpr int32_t result_cancelled = 7;
 
     using log_callback = void (*)(void* user, const char* text);  // one line, no line end
     using overall_progress_callback = void (*)(void* user, double done_bytes, double total_bytes);
@@ -47,6 +52,9 @@ public:
         idle_limit_ms_ = idle_ms;
         overall_limit_ms_ = overall_ms;
     }
+    // Another thread may set *cancel to end the pass: the download under way
+    // fails and no further file is started (update() then gives result_cancelled).
+    void set_cancel_flag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
     // False when the manifest file is missing or holds a bad line.
     bool load_manifest(const char* path);
@@ -69,7 +77,6 @@ private:
     bool update_one_file(const char* host, const char* remote_path, const mzu_file_entry& record);
     bool progress_step();
     bool save_manifest(const char* verbose_text);
-    bool temporary_file_writable();
     void log(const char* text);
     void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     static void download_progress_trampoline(void* user, int64_t received, int64_t expected);
@@ -84,6 +91,7 @@ private:
     int32_t save_interval_s_ = 10;
     int32_t idle_limit_ms_ = 60 * 1000;
     int32_t overall_limit_ms_ = 30 * 60 * 1000;
+    const std::atomic<bool>* cancel_ = nullptr;
 
     void* user_ = nullptr;
     log_callback log_ = nullptr;
@@ -103,6 +111,11 @@ private:
     int64_t clean_time_s_ = 0;
     bool save_failed_ = false;
 };
+
+// Makes the temporary download file ready: its directories are created
+// (mode 0700) and whatever is at the path, a symbolic link included, is
+// replaced by a new empty file of this process. False when that fails.
+bool mzu_prepare_temporary_file(const std::string& path);
 
 // Request path of a managed file: remote_path + "/" + name, with the bytes a
 // URL would read differently ("%", "?", "#") escaped; the HTTP engine escapes

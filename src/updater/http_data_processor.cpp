@@ -351,6 +351,13 @@ bool kest_http_data_processor_oline::header_line_parse(const char* line) {
 
 bool kest_http_data_processor_oline::end_of_headers() {
     if (status_code_ <= 0) return false;
+    // An interim answer (100 Continue, 103 Early Hints, ...) has no body and
+    // the real response follows on the same connection: the owner never
+    // hears of it. 101 is final: it switches protocols, which no request asked for.
+    if (status_code_ >= 100 && status_code_ <= 199 && status_code_ != 101) {
+        reset_message();
+        return true;
+    }
     bool has_body = !((status_code_ >= 100 && status_code_ <= 199) || status_code_ == 204 || status_code_ == 304 ||
                       strcmp(method_, "HEAD") == 0 || (content_length_ == 0 && !chunked_));
     if (!owner_->http_message_received(*this)) return false;
@@ -402,11 +409,6 @@ int32_t kest_http_data_processor_oline::deliver_body(const char* data, int32_t c
 
 void kest_http_data_processor_oline::message_complete() {
     owner_->http_message_complete(*this);
-    bool interim = status_code_ >= 100 && status_code_ <= 199;
-    if (interim) {  // an interim answer: the real response follows
-        reset_message();
-        return;
-    }
     body_phase_ = false;
     finished_ = true;
     if (close_after_message_) owner_->http_connection_closing(*this);

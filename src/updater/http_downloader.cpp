@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/notify.h"
@@ -77,11 +78,13 @@ bool kest_http_downloader::run_download(const char* host_header, const char* pat
     bytes_expected_ = -1;
     bytes_received_ = 0;
     last_status_ = 0;
+    file_opened_ = false;
+    keep_file_ = false;
     file_failed_ = false;
 
     sockaddr_in address{};
     bool connected = false;
-    if (host_.length() && port_ >= 1 && port_ <= 65535 && kest_dns_resolve_now(host_.text(), &address) == 1) {
+    if (!cancelled() && host_.length() && port_ >= 1 && port_ <= 65535 && kest_dns_resolve_now(host_.text(), &address) == 1) {
         if (use_tls_) {
             socket_.enable_ssl();
             socket_.set_tls_host_name(host_.text());
@@ -106,9 +109,12 @@ bool kest_http_downloader::run_download(const char* host_header, const char* pat
     }
     socket_.close();
     close_file();
-    if (ok && file_failed_) unlink(destination_.text());
-    return ok && !file_failed_;
+    bool stored = ok && !file_failed_;
+    if (!stored && file_opened_ && !keep_file_) unlink(destination_.text());
+    return stored;
 }
+
+bool kest_http_downloader::cancelled() const { return cancel_ && cancel_->load(); }
 
 bool kest_http_downloader::send_request(kest_http_data_processor_oline& processor) {
     char block[block_size];
@@ -117,7 +123,11 @@ bool kest_http_downloader::send_request(kest_http_data_processor_oline& processo
         int32_t sent = 0;
         int64_t deadline = monotonic_ms() + io_timeout_ms;
         while (sent < count) {
-            int32_t n = socket_.nonblocking_write(block + sent, count - sent, io_timeout_ms);
+            if (cancelled()) {
+                notify("Error in kest_http_downloader::download(), download cancelled.", KEST_NOTIFY_SOFTFAIL);
+                return false;
+            }
+            int32_t n = socket_.nonblocking_write(block + sent, count - sent, cancel_ ? cancel_check_ms : io_timeout_ms);
             if (n < 0 || (n == 0 && monotonic_ms() >= deadline)) {
                 notify("Error in kest_http_downloader::download(), blocking write failed.", KEST_NOTIFY_SOFTFAIL);
                 return false;
@@ -138,8 +148,13 @@ bool kest_http_downloader::receive_response(kest_http_data_processor_oline& proc
         int64_t before = monotonic_ms();
         if (last_data + idle_limit_ms_ - before < wait) wait = last_data + idle_limit_ms_ - before;
         if (start + overall_limit_ms_ - before < wait) wait = start + overall_limit_ms_ - before;
+        if (cancel_ && wait > cancel_check_ms) wait = cancel_check_ms;
         int32_t n = socket_.timed_read(block, sizeof block, static_cast<int32_t>(wait > 1 ? wait : 1));
         int64_t now = monotonic_ms();
+        if (cancelled()) {
+            notify("Error in kest_http_downloader::download(), download cancelled.", KEST_NOTIFY_SOFTFAIL);
+            return false;
+        }
         if (n > 0) {
             last_data = now;
             if (processor.feed(block, n) < 0) {
@@ -159,8 +174,6 @@ bool kest_http_downloader::receive_response(kest_http_data_processor_oline& proc
             message.append_printf("Error in kest_http_downloader::download(), %s, giving up.",
                                   now - start >= overall_limit_ms_ ? "download took too long" : "server stopped sending");
             notify(message.text(), KEST_NOTIFY_SOFTFAIL);
-            close_file();
-            if (destination_.length()) unlink(destination_.text());
             return false;
         }
     }
@@ -183,6 +196,7 @@ bool kest_http_downloader::read_failed() {
     } else {
         notify("Error in kest_http_downloader::download(), blocking read failed but file seems ok.  Keeping file.",
                KEST_NOTIFY_SOFTFAIL);
+        keep_file_ = true;
     }
     return false;
 }
@@ -196,6 +210,14 @@ bool kest_http_downloader::http_message_received(kest_http_data_processor_oline&
     bytes_received_ = 0;
     bytes_expected_ = processor.content_length();
     last_status_ = processor.status_code();
+    if (last_status_ == 200 && max_bytes_ >= 0 && bytes_expected_ > max_bytes_) {
+        kest_string_buffer message;
+        message.append_printf("Warning in kest_http_downloader::callback_message_received(), server announced %lld bytes, "
+                              "more than the %lld expected.  Aborting download.",
+                              static_cast<long long>(bytes_expected_), static_cast<long long>(max_bytes_));
+        notify(message.text(), KEST_NOTIFY_SOFTFAIL);
+        return false;
+    }
     if (data_callback_) {
         if (last_status_ == 200) return true;
         notify("Warning in kest_http_downloader::callback_message_received(), download failed in callback mode.",
@@ -215,9 +237,7 @@ bool kest_http_downloader::http_message_received(kest_http_data_processor_oline&
         notify(message.text(), KEST_NOTIFY_SOFTFAIL);
         return false;
     }
-    close_file();
-    file_ = fopen(destination_.text(), "wb");
-    if (!file_) {
+    if (!open_file()) {
         message.append("Warning in kest_http_downloader::callback_message_received(), unable to open output file '")
             .append(destination_.text())
             .append("'.  Aborting download.");
@@ -237,8 +257,28 @@ void kest_http_downloader::http_message_complete(kest_http_data_processor_oline&
     file_ = nullptr;
 }
 
+bool kest_http_downloader::open_file() {
+    close_file();
+    // Never through a symbolic link: whoever placed one would have the body
+    // written over the file it points to.
+    int fd = open(destination_.text(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    file_opened_ = true;
+    file_ = fdopen(fd, "wb");
+    if (!file_) close(fd);
+    return file_ != nullptr;
+}
+
 bool kest_http_downloader::http_body_data_received(kest_http_data_processor_oline&, const char* data, int32_t count) {
     if (count <= 0) return false;
+    if (max_bytes_ >= 0 && bytes_received_ + count > max_bytes_) {
+        kest_string_buffer message;
+        message.append_printf("Warning in kest_http_downloader::callback_content_data_received(), server sent more than "
+                              "the %lld bytes expected.  Aborting download.",
+                              static_cast<long long>(max_bytes_));
+        notify(message.text(), KEST_NOTIFY_SOFTFAIL);
+        return false;
+    }
     if (bytes_received_ == 0 && progress_callback_) progress_callback_(progress_user_, 0, bytes_expected_);
     if (data_callback_) {
         if (!data_callback_(data_user_, data, count)) return false;

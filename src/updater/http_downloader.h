@@ -9,10 +9,15 @@
 //
 // A download succeeds only when the whole body arrived: all bytes of its
 // Content-Length, its final chunk, or (with neither) the server's orderly
-// close. In file mode a partial file is deleted unless its size already
-// equals the Content-Length.
+// close. A body larger than the caller's maximum fails: a larger
+// Content-Length at the headers, before anything is written, any other body
+// as soon as it passes the maximum. In file mode the file is opened without
+// following a symbolic link, and a failed download deletes what it wrote
+// (unless all bytes of its Content-Length were stored). Interim answers
+// (100 Continue, 103 Early Hints) are skipped.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -43,6 +48,12 @@ public:
     // Milliseconds without a received byte, and for the whole download, after
     // which it fails. Defaults: 60 s and 30 minutes.
     void set_time_limits(int32_t idle_ms, int32_t overall_ms) { idle_limit_ms_ = idle_ms; overall_limit_ms_ = overall_ms; }
+    // Most body bytes accepted; -1 (the default) for no limit.
+    void set_max_bytes(int64_t max_bytes) { max_bytes_ = max_bytes; }
+    // While a download runs, another thread may set *cancel to end it: it is
+    // looked at between reads, at least every cancel_check_ms. Null: none.
+    void set_cancel_flag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+    static constexpr int32_t cancel_check_ms = 100;
 
     // GET path with host_header as the Host value; the body goes into
     // destination_file. True when the whole body was stored.
@@ -59,6 +70,8 @@ private:
     bool send_request(kest_http_data_processor_oline& processor);
     bool receive_response(kest_http_data_processor_oline& processor);
     bool read_failed();
+    bool cancelled() const;
+    bool open_file();
     void close_file();
 
     bool http_message_received(kest_http_data_processor_oline& processor) override;
@@ -71,6 +84,8 @@ private:
     bool use_tls_ = false;
     kest_string_buffer destination_;
     FILE* file_ = nullptr;
+    bool file_opened_ = false;  // this download created or emptied the destination file
+    bool keep_file_ = false;    // a failed download whose file holds its whole Content-Length
     bool file_failed_ = false;  // the body could not be written completely
     kest_http_data_callback data_callback_ = nullptr;
     void* data_user_ = nullptr;
@@ -81,5 +96,7 @@ private:
     int32_t last_status_ = 0;
     int32_t idle_limit_ms_ = 60 * 1000;
     int32_t overall_limit_ms_ = 30 * 60 * 1000;
+    int64_t max_bytes_ = -1;
+    const std::atomic<bool>* cancel_ = nullptr;
     kest_tcp_socket socket_;
 };

@@ -26,6 +26,8 @@ bool http_fetch_remote_manifest_data::begin() {
     line_.clear();
     line_too_long_ = false;
     stream_ended_ = false;
+    bytes_seen_ = 0;
+    gzip_ = false;
     failed_ = false;
     inflated_bytes_ = 0;
     stream_ = z_stream{};
@@ -41,12 +43,32 @@ bool http_fetch_remote_manifest_data::bad_list() {
     return false;
 }
 
+// Bytes after the end of a stream: a further gzip member, read on with the
+// same line buffer and limits; after a zlib stream, a bad list.
+bool http_fetch_remote_manifest_data::start_next_member() {
+    if (!gzip_) {
+        notify("Error in http_fetch_remote_manifest_data::download_data_callback(), data after the end of the file list.");
+        return false;
+    }
+    if (inflateReset2(&stream_, 31) != Z_OK) return false;  // gzip only from here on
+    stream_ended_ = false;
+    return true;
+}
+
 bool http_fetch_remote_manifest_data::download_data_callback(const char* data, int32_t count) {
     if (failed_ || !stream_open_) return false;
-    if (stream_ended_) return count <= 0;  // bytes after the end of the compressed stream
+    if (count <= 0) return true;
+    for (int32_t i = 0; bytes_seen_ < 2 && i < count; ++i, ++bytes_seen_) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        gzip_ = bytes_seen_ == 0 ? c == 0x1f : gzip_ && c == 0x8b;
+    }
     stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    stream_.avail_in = static_cast<uInt>(count > 0 ? count : 0);
+    stream_.avail_in = static_cast<uInt>(count);
     for (;;) {
+        if (stream_ended_) {
+            if (stream_.avail_in == 0) return true;
+            if (!start_next_member()) return bad_list();
+        }
         stream_.next_out = output_;
         stream_.avail_out = output_size;
         int result = inflate(&stream_, Z_NO_FLUSH);
@@ -58,7 +80,7 @@ bool http_fetch_remote_manifest_data::download_data_callback(const char* data, i
         if (produced > 0 && !take_output(reinterpret_cast<const char*>(output_), produced)) return bad_list();
         if (result == Z_STREAM_END) {
             stream_ended_ = true;
-            return true;
+            continue;
         }
         if (result == Z_BUF_ERROR) return true;  // no progress possible until more input
         if (stream_.avail_in == 0 && produced < output_size) return true;
@@ -134,6 +156,7 @@ int32_t http_fetch_remote_manifest_data::fetch(const char* host, int32_t port, c
     downloader.set_connection(host, port, false);
     downloader.set_data_callback(data_trampoline, this);
     downloader.set_progress_callback(progress_callback_, progress_user_);
+    downloader.set_cancel_flag(cancel_);
     kest_string_buffer host_header;
     mzu_host_header(host_header, host, port);
     bool ok = downloader.download(host_header.text(), path);

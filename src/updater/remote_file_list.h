@@ -3,10 +3,14 @@
 //
 // The list is gzip (or zlib) compressed text in the manifest line syntax
 // (file_manifest.h). Each received block is inflated into a 64 KB area and
-// split into lines at once; only the records are kept. The list is refused
-// as a whole when a line is bad or longer than the line buffer, when it
-// inflates to more than max_list_bytes or holds more than max_records
-// records, or when its compressed stream does not end.
+// split into lines at once; only the records are kept. A gzip list may hold
+// several members, read one after the other as gzip reads them (their texts
+// joined); after a zlib stream nothing may follow. The list is refused as a
+// whole when a line is bad or longer than the line buffer, when it inflates
+// to more than max_list_bytes (all members together) or holds more than
+// max_records records, when bytes after a stream's end are not a further
+// gzip member, or when the last stream does not end. Where the blocks
+// split the bytes never changes the outcome.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +37,8 @@ public:
         progress_callback_ = callback;
         progress_user_ = user;
     }
+    // Passed to the downloader (http_downloader.h): another thread may end the fetch.
+    void set_cancel_flag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
     // Downloads host:port's path (plain HTTP). The number of records, or -1.
     int32_t fetch(const char* host, int32_t port, const char* path);
@@ -48,6 +54,7 @@ public:
     const std::vector<mzu_file_entry>& records() const { return records_; }
 
 private:
+    bool start_next_member();
     bool take_output(const char* data, int32_t count);
     bool end_line();
     void end_stream();
@@ -58,12 +65,15 @@ private:
     std::vector<mzu_file_entry> records_;
     z_stream stream_{};
     bool stream_open_ = false;
-    bool stream_ended_ = false;
+    bool stream_ended_ = false;  // the current member (or zlib stream) is complete
+    int32_t bytes_seen_ = 0;     // of the first two input bytes, to tell gzip (1f 8b) from zlib
+    bool gzip_ = false;
     bool failed_ = false;
     int64_t inflated_bytes_ = 0;
     unsigned char output_[output_size];
     kest_http_progress_callback progress_callback_ = nullptr;
     void* progress_user_ = nullptr;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // The Host header value for host at port: the host alone for port 80.

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 #include "core/debug_log.h"
 #include "core/files.h"
@@ -82,7 +81,8 @@ bool kest_soundpack_updater::start() {
         return false;
     }
     running_ = true;
-    if (!kest_start_thread("soundpack updater", thread_main, this)) {
+    stopping_ = false;
+    if (!kest_start_joinable_thread("soundpack updater", thread_main, this, thread_)) {
         running_ = false;
         print_level(1, "Error in kest_soundpack::start(), unable to create downloader thread.");
         return false;
@@ -90,12 +90,28 @@ bool kest_soundpack_updater::start() {
     return true;
 }
 
+void kest_soundpack_updater::stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(pause_mutex_);
+        stopping_ = true;
+    }
+    pause_wake_.notify_all();
+    thread_.join();
+    running_ = false;
+}
+
+bool kest_soundpack_updater::pause(int64_t milliseconds) {
+    std::unique_lock<std::mutex> lock(pause_mutex_);
+    return !pause_wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_.load(); });
+}
+
 void kest_soundpack_updater::thread_main(void* argument) {
     auto* self = static_cast<kest_soundpack_updater*>(argument);
-    std::this_thread::sleep_for(std::chrono::milliseconds(self->start_delay_ms_));
+    if (!self->pause(self->start_delay_ms_)) return;
     for (;;) {
-        int32_t pause_s = self->run_once() ? self->success_pause_s_ : self->retry_pause_s_;
-        std::this_thread::sleep_for(std::chrono::seconds(pause_s));
+        int64_t pause_s = self->run_once() ? self->success_pause_s_ : self->retry_pause_s_;
+        if (self->stopping_ || !self->pause(pause_s * 1000)) return;
     }
 }
 
@@ -112,7 +128,7 @@ bool kest_soundpack_updater::run_once() {
                                 local_path_ + "tmp/update.tmp");
             if (worked) {
                 if (debug_level >= 3) debug_printf("Soundpack update success, sleeping %d seconds.\n", success_pause_s_);
-            } else {
+            } else if (!stopping_) {
                 print_level(1, "Soundpack update failed?  Trying again in ten minutes.");
             }
             kest_lock_file_release(lock);
@@ -141,13 +157,12 @@ bool kest_soundpack_updater::run_update(const std::string& manifest_file, const 
     pass.set_port(port_);
     pass.set_save_interval(save_interval_s_);
     pass.set_download_time_limits(idle_limit_ms_, overall_limit_ms_);
+    pass.set_cancel_flag(&stopping_);
     if (!kest_create_and_check_writeable_directory(L, nullptr)) {
         if (debug_level >= 3) debug_printf("Unable to access destination directory '%s', aborting update.\n", L);
         return false;
     }
-    FILE* temporary = nullptr;
-    if (kest_recursive_mkdir(temporary_file.c_str(), 0700, nullptr)) temporary = fopen(temporary_file.c_str(), "wb");
-    if (!temporary || fclose(temporary) != 0) {
+    if (!mzu_prepare_temporary_file(temporary_file)) {
         if (debug_level >= 3) debug_printf("Unable to access temporary download file '%s', aborting update.\n", temporary_file.c_str());
         return false;
     }

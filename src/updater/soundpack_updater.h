@@ -3,7 +3,8 @@
 //
 // After a start delay the thread runs one pass (filesystem_updater.h), then
 // sleeps six hours after a pass that worked or ten minutes after one that
-// failed, for the life of the process; there is no stop. A lock file
+// failed, until stop() (or the destructor) ends it: a sleep ends at once, a
+// download under way fails within a fraction of a second. A lock file
 // "download.lck" in the soundpack directory (an fcntl lock) keeps two client
 // processes sharing the directory from updating it at the same time: the
 // second skips its pass and tries again after the retry pause.
@@ -13,12 +14,17 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class kest_soundpack_updater {
 public:
     kest_soundpack_updater() = default;
+    // Stops the thread and waits for it.
+    ~kest_soundpack_updater() { stop(); }
     kest_soundpack_updater(const kest_soundpack_updater&) = delete;
     kest_soundpack_updater& operator=(const kest_soundpack_updater&) = delete;
 
@@ -42,6 +48,10 @@ public:
     // when the thread could not be created.
     bool start();
     bool running() const { return running_; }
+    // Ends the thread and waits for it: a sleep or start delay ends at once,
+    // a pass under way stops after its current read (records of files already
+    // downloaded are saved). Nothing when not running. Any thread but the updater's.
+    void stop();
 
     // One round on the calling thread: the directory check, the lock, one
     // pass, the unlock. True when the pass worked. The thread runs this in a loop.
@@ -54,12 +64,18 @@ public:
 
 private:
     static void thread_main(void* argument);
+    // Sleeps up to milliseconds; false when stop() ended the sleep.
+    bool pause(int64_t milliseconds);
     bool run_update(const std::string& manifest_file, const std::string& exclude_file, const std::string& temporary_file);
     static void log_line(void* user, const char* text);
     static void download_progress(void* user, int64_t received, int64_t expected);
     static void overall_progress(void* user, double done, double total);
 
     std::atomic<bool> running_{false};
+    std::atomic<bool> stopping_{false};
+    std::mutex pause_mutex_;
+    std::condition_variable pause_wake_;
+    std::thread thread_;
     std::atomic<int32_t> rounds_done_{0};
     std::atomic<bool> last_round_worked_{false};
     int64_t last_progress_print_s_ = 0;  // wall-clock seconds

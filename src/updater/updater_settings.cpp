@@ -14,10 +14,16 @@ const char* setting(const char* variable, const char* fallback) {
     return value && *value ? value : fallback;
 }
 
-// Created once and kept for the rest of the run: its thread never ends.
+// Created by the first start and stopped at exit.
 kest_soundpack_updater* the_updater = nullptr;
 
 }  // namespace
+
+void kest_stop_soundpack_updater() {
+    kest_soundpack_updater* updater = the_updater;
+    the_updater = nullptr;
+    delete updater;  // stops its thread and waits for it
+}
 
 const char* kest_soundpack_host() { return setting(kest_soundpack_host_variable, kest_default_soundpack_host); }
 
@@ -45,6 +51,10 @@ bool kest_start_soundpack_updater(const char* root) {
     updater->set_remote_host_parameters(kest_soundpack_host(), kest_soundpack_remote_path(), kest_soundpack_list_name);
     updater->set_remote_port(kest_soundpack_port());
     the_updater = updater;
+    // Registered now, after every static object the thread may use was made,
+    // so the thread ends before any of them is destroyed at exit.
+    static bool stop_registered = std::atexit(kest_stop_soundpack_updater) == 0;
+    (void)stop_registered;
     return updater->start();
 }
 

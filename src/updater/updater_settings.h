@@ -26,7 +26,12 @@ int32_t kest_soundpack_port();
 
 // Creates and starts the process's one soundpack updater for root + "/soundpack"
 // with the settings above (verbose off). Logged and false without a root or
-// when it runs already. The updater lives until the process ends.
+// when it runs already. The updater runs until kest_stop_soundpack_updater,
+// which the first start registers to run at exit (std::atexit): its thread
+// thus ends before the static objects it uses are destroyed.
 bool kest_start_soundpack_updater(const char* root);
+// Stops the updater's thread, waits for it and deletes the updater (the
+// running updater is null afterwards). Nothing when none runs.
+void kest_stop_soundpack_updater();
 // The running updater, or null before kest_start_soundpack_updater.
 kest_soundpack_updater* kest_running_soundpack_updater();

@@ -58,6 +58,15 @@ TEST(FileManifest, NamesFromTheNetworkStayInTheirDirectory) {
         EXPECT_FALSE(mzu_managed_name_allowed(bad)) << bad;
 }
 
+TEST(FileManifest, NamesThatCollideWithTheUpdatersOwnFilesInAnyCaseAreRefused) {
+    // On a case-insensitive file system these are the updater's files.
+    for (const char* bad : {"TMP/update.tmp", "Tmp/Update.TMP", "tMp", "Download.LCK", "UPDATE_MANIFEST.LST",
+                            "Update_Exclude.Lst", "update_manifest.lst.tmp-a1b2c3", "UPDATE_MANIFEST.LST.TMP-XYZ123"})
+        EXPECT_FALSE(mzu_managed_name_allowed(bad)) << bad;
+    for (const char* good : {"tmpx/a.ogg", "sfx/TMP/a.ogg", "sfx/download.lck", "Download.lck.ogg"})
+        EXPECT_TRUE(mzu_managed_name_allowed(good)) << good;
+}
+
 TEST(FileManifest, SaveLoadRoundTripInTheExactFormat) {
     scratch_dir dir;
     mzu_file_manifest manifest;

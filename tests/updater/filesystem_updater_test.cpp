@@ -115,8 +115,8 @@ TEST_F(FilesystemUpdater, FailedFilesDoNotFailThePassAndAreRetried) {
     site.add("b.ogg", "bbbb");
     site.add("c.ogg", "cccc");
     site.publish();
-    site.remove("b.ogg");                     // listed but missing
-    site.add("c.ogg", "cccc but longer now");  // served size differs from the list
+    site.remove("b.ogg");   // listed but missing
+    site.add("c.ogg", "c");  // served shorter than the list says
     ASSERT_TRUE(site.start_server());
     ASSERT_EQ(pass(), 0) << log.lines;
     EXPECT_EQ(updated, 1);
@@ -134,7 +134,42 @@ TEST_F(FilesystemUpdater, FailedFilesDoNotFailThePassAndAreRetried) {
     ASSERT_EQ(pass(), 0);
     EXPECT_EQ(updated, 2);
     EXPECT_EQ(local("b.ogg"), "bbbb");
-    EXPECT_EQ(local("c.ogg"), "cccc but longer now");
+    EXPECT_EQ(local("c.ogg"), "c");
+}
+
+TEST_F(FilesystemUpdater, ADownloadNeverBringsMoreThanTheListedSize) {
+    site.add("announced.ogg", "1234");
+    site.add("fine.ogg", "fine");
+    site.publish();
+    site.add("announced.ogg", std::string(300000, 'x'));  // the list still says 4 bytes
+    ASSERT_TRUE(site.start_server());
+    log_capture downloader_log;
+    ASSERT_EQ(pass(), 0) << log.lines;
+    EXPECT_EQ(updated, 1);
+    EXPECT_EQ(failed, 1);
+    // Refused at the headers: nothing of the body was written.
+    EXPECT_NE(downloader_log.text().find("server announced 300000 bytes, more than the 4 expected.  Aborting download."),
+              std::string::npos)
+        << downloader_log.text();
+    EXPECT_NE(log.lines.find("Unable to update file 'announced.ogg' - download failed."), std::string::npos) << log.lines;
+    EXPECT_FALSE(fs::exists(site.local_file("announced.ogg")));
+    EXPECT_FALSE(fs::exists(site.local_file("tmp/update.tmp")));
+    EXPECT_EQ(local("fine.ogg"), "fine");
+}
+
+TEST_F(FilesystemUpdater, TheTemporaryFileIsNeverWrittenThroughASymbolicLink) {
+    site.add("a.ogg", "downloaded");
+    site.publish();
+    ASSERT_TRUE(site.start_server());
+    scratch_dir elsewhere;
+    fs::path victim = elsewhere / "victim.txt";
+    write_file(victim, "precious");
+    fs::create_directories(site.local_file("tmp"));
+    fs::create_symlink(victim, site.local_file("tmp/update.tmp"));
+    ASSERT_EQ(pass(), 0) << log.lines;
+    EXPECT_EQ(read_whole_file(victim), "precious");
+    EXPECT_EQ(local("a.ogg"), "downloaded");
+    EXPECT_FALSE(fs::is_symlink(site.local_file("tmp/update.tmp")));
 }
 
 TEST_F(FilesystemUpdater, NamesThatWouldLeaveTheDirectoryAreRefused) {
@@ -143,12 +178,12 @@ TEST_F(FilesystemUpdater, NamesThatWouldLeaveTheDirectoryAreRefused) {
     std::string h = "0123456789abcdef0123456789";
     site.publish_list_text(h + " 4 fine.ogg\n" + h + " 9 ../escape.ogg\n" + h + " 9 /etc/escape.ogg\n" + h +
                            " 9 a\\b.ogg\n" + h + " 33 update_manifest.lst\n" + h + " 9 tmp/update.tmp\n" + h +
-                           " 9 download.lck\n");
+                           " 9 download.lck\n" + h + " 9 TMP/update.tmp\n" + h + " 9 Update_Manifest.LST\n");
     ASSERT_TRUE(site.start_server());
     ASSERT_EQ(pass(), 0) << log.lines;
     EXPECT_EQ(updated, 1);
     EXPECT_EQ(local("fine.ogg"), "fine");
-    EXPECT_EQ(count_of(log.lines, "Refusing file name '"), 6u) << log.lines;
+    EXPECT_EQ(count_of(log.lines, "Refusing file name '"), 8u) << log.lines;
     mzu_file_manifest manifest;
     EXPECT_EQ(manifest.load_file((site.local() + "update_manifest.lst").c_str()), 1);
     EXPECT_EQ(file_requests(), 1u);

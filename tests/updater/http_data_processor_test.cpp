@@ -260,11 +260,26 @@ TEST(HttpDataProcessor, StatusLineVersionsAndTheirLogLines) {
     }
 }
 
-TEST(HttpDataProcessor, ConnectionClosingCallbackAfterAFinalMessageOnly) {
-    outcome r = run_whole("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
-    EXPECT_EQ(r.completed, 2);  // the interim answer and the real one
-    EXPECT_EQ(r.closing, 1);    // close was requested; only the final message closes
-    EXPECT_EQ(r.received, 2);
+TEST(HttpDataProcessor, InterimAnswersAreSkippedAndTheOwnerHearsOnlyTheFinalOne) {
+    // An owner that took an interim answer for the response would refuse its
+    // status (every download failed on a 100 or 103 before the real answer).
+    for (const std::string interim : {"HTTP/1.1 100 Continue\r\n\r\n",
+                                      "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n",
+                                      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"}) {
+        std::string response = interim + "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx";
+        outcome r = run_whole(response);
+        EXPECT_EQ(r.received, 1) << interim;
+        EXPECT_EQ(r.completed, 1) << interim;
+        EXPECT_EQ(r.closing, 1) << interim;  // close was requested; only the final message closes
+        EXPECT_EQ(r.status, 200) << interim;
+        EXPECT_EQ(r.body, "x") << interim;
+        expect_split_invariant(response);
+    }
+    // 101 switches protocols, which no request asks for: it is the final answer.
+    outcome r = run_whole("HTTP/1.1 101 Switching Protocols\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+    EXPECT_EQ(r.received, 1);
+    EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.body, "");
 }
 
 TEST(HttpDataProcessor, OwnerRefusalsFailTheMessage) {

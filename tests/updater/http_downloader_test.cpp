@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,13 @@ TEST_F(HttpDownloader, RepliesRealServersDoNotSend) {
         {"bad length", ok + "Content-Length: 12x\r\n\r\nhi", false, "", false, "got bad content length"},
         {"closed before the headers end", ok + "Content-Length: 2\r\n", false, "", false, "Deleting file."},
         {"closed before answering", "", false, "", false, "Deleting file."},
+        {"chunk framing broken after the body began", ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\n",
+         false, "", false, "http data fetch failed."},
+        {"interim continue, then the answer", "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok",
+         true, "ok", true, ""},
+        {"early hints, then the answer",
+         "HTTP/1.1 103 Early Hints\r\nLink: </x.ogg>; rel=preload\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok",
+         true, "ok", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,34 +211,119 @@ TEST_F(HttpDownloader, RepliesRealServersDoNotSend) {
     }
 }
 
-TEST_F(HttpDownloader, ServersThatStallHitTheTimeLimits) {
-    // One accepts and never answers; one trickles a byte every 100 ms.
-    raw_server silent([](int fd) {
-        raw_server::read_request(fd);
-        usleep(4000 * 1000);
-    });
-    raw_server trickle([&](int fd) {
-        raw_server::read_request(fd);
-        raw_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
-        for (int i = 0; i < 60; ++i) {
-            raw_server::send_all(fd, "x");
-            usleep(100 * 1000);
+TEST_F(HttpDownloader, NoMoreBytesThanTheMaximumAreTaken) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    struct {
+        const char* name;
+        std::string reply;
+        bool stored;
+        const char* logged;
+    } cases[] = {
+        {"announced length above the maximum", ok + "Content-Length: 11\r\n\r\n0123456789a", false,
+         "server announced 11 bytes, more than the 10 expected.  Aborting download."},
+        {"chunks that pass the maximum", ok + "Transfer-Encoding: chunked\r\n\r\n6\r\n012345\r\n5\r\n6789a\r\n0\r\n\r\n",
+         false, "server sent more than the 10 bytes expected.  Aborting download."},
+        {"body until close that passes the maximum", "HTTP/1.0 200 OK\r\n\r\n0123456789a", false,
+         "server sent more than the 10 bytes expected.  Aborting download."},
+        {"announced length at the maximum", ok + "Content-Length: 10\r\n\r\n0123456789", true, ""},
+        {"chunks up to the maximum", ok + "Transfer-Encoding: chunked\r\n\r\n6\r\n012345\r\n4\r\n6789\r\n0\r\n\r\n",
+         true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw_server server(reply_with(c.reply));
+        for (bool to_file : {true, false}) {
+            log_capture log;
+            kest_http_downloader downloader;
+            collected sink;
+            downloader.set_connection("127.0.0.1", server.port(), false);
+            downloader.set_max_bytes(10);
+            if (!to_file) downloader.set_data_callback(collected::take, &sink);
+            fs::path out = files / "limited.bin";
+            bool stored = to_file ? downloader.download("h", "/", out.c_str()) : downloader.download("h", "/");
+            EXPECT_EQ(stored, c.stored) << log.text();
+            EXPECT_LE(to_file ? (fs::exists(out) ? fs::file_size(out) : 0) : sink.body.size(), 10u);
+            if (to_file) EXPECT_EQ(fs::exists(out), c.stored);
+            if (*c.logged) { EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text(); }
         }
-    });
-    struct { raw_server* server; const char* logged; } cases[] = {
-        {&silent, "server stopped sending, giving up."},
-        {&trickle, "download took too long, giving up."},
+    }
+}
+
+TEST_F(HttpDownloader, TheFileIsNotOpenedThroughASymbolicLink) {
+    raw_server server(reply_with("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nevil"));
+    fs::path victim = files / "victim.txt";
+    write_file(victim, "precious");
+    fs::path out = files / "link.bin";
+    fs::create_symlink(victim, out);
+    log_capture log;
+    kest_http_downloader downloader;
+    downloader.set_connection("127.0.0.1", server.port(), false);
+    EXPECT_FALSE(downloader.download("h", "/", out.c_str()));
+    EXPECT_EQ(read_whole_file(victim), "precious");
+    EXPECT_NE(log.text().find("unable to open output file '" + out.string() + "'.  Aborting download."), std::string::npos)
+        << log.text();
+}
+
+// Sends the headers, then one byte every 50 ms until the client goes.
+void trickle_until_closed(int fd) {
+    raw_server::read_request(fd);
+    raw_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    for (;;) {
+        if (send(fd, "x", 1, MSG_NOSIGNAL) != 1) return;
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, 50) > 0) return;  // the client closed (or wrote, which it never does)
+    }
+}
+
+// Reads the request, then sends nothing until the client goes.
+void silent_until_closed(int fd) {
+    raw_server::read_request(fd);
+    pollfd entry{fd, POLLIN, 0};
+    poll(&entry, 1, 120000);
+}
+
+TEST_F(HttpDownloader, ServersThatStallHitTheTimeLimits) {
+    // Each limit is far from the other and from the server's pace, so a busy
+    // machine cannot turn one verdict into the other: the silent server waits
+    // for the client, the trickle never pauses near the idle limit.
+    raw_server silent(silent_until_closed);
+    raw_server trickle(trickle_until_closed);
+    struct { raw_server* server; int32_t idle_ms, overall_ms; const char* logged; } cases[] = {
+        {&silent, 1000, 120000, "server stopped sending, giving up."},
+        {&trickle, 60000, 1000, "download took too long, giving up."},
     };
     for (const auto& c : cases) {
         log_capture log;
         kest_http_downloader downloader;
-        downloader.set_time_limits(1000, 2500);
+        downloader.set_time_limits(c.idle_ms, c.overall_ms);
         downloader.set_connection("127.0.0.1", c.server->port(), false);
         fs::path out = files / "stall.bin";
         EXPECT_FALSE(downloader.download("h", "/", out.c_str()));
         EXPECT_FALSE(fs::exists(out));
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
     }
+}
+
+TEST_F(HttpDownloader, ACancelledDownloadEndsAndLeavesNoFile) {
+    raw_server trickle(trickle_until_closed);
+    std::atomic<bool> cancel{false};
+    struct progress_cancel {
+        std::atomic<bool>* cancel;
+        static void seen(void* user, int64_t received, int64_t) {
+            if (received >= 3) static_cast<progress_cancel*>(user)->cancel->store(true);
+        }
+    } canceller{&cancel};
+    log_capture log;
+    kest_http_downloader downloader;
+    downloader.set_time_limits(10 * 60 * 1000, 10 * 60 * 1000);  // only the cancel ends it
+    downloader.set_connection("127.0.0.1", trickle.port(), false);
+    downloader.set_cancel_flag(&cancel);
+    downloader.set_progress_callback(progress_cancel::seen, &canceller);
+    fs::path out = files / "cancelled.bin";
+    EXPECT_FALSE(downloader.download("h", "/", out.c_str()));
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(log.text().find("Error in kest_http_downloader::download(), download cancelled."), std::string::npos)
+        << log.text();
 }
 
 }  // namespace

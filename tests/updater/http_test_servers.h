@@ -63,8 +63,10 @@ inline bool wait_for_port(int port, int timeout_ms = 20000) {
 // nginx in the foreground with a configuration of its own, serving root.
 class nginx_server {
 public:
-    // With a certificate, it speaks TLS.
-    explicit nginx_server(const fs::path& root, const net_test::certificate* tls = nullptr) {
+    // With a certificate, it speaks TLS. Extra directives go into the server
+    // block (for example "limit_rate_after 1k; limit_rate 1k;" for a slow server).
+    explicit nginx_server(const fs::path& root, const net_test::certificate* tls = nullptr,
+                          const std::string& extra = "") {
         port_ = net_test::unused_port();
         fs::path conf = dir_ / "nginx.conf";
         std::ofstream out(conf);
@@ -86,6 +88,7 @@ public:
             << "    listen 127.0.0.1:" << port_ << (tls ? " ssl" : "") << ";\n";
         if (tls) out << "    ssl_certificate " << tls->cert() << ";\n    ssl_certificate_key " << tls->key() << ";\n";
         out << "    root " << root.string() << ";\n"
+            << "    " << extra << "\n"
             << "  }\n"
             << "}\n";
         out.close();

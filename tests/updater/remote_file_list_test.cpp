@@ -50,6 +50,46 @@ TEST(RemoteFileList, GzipAndZlibListsReadTheSameAtAnySplit) {
     }
 }
 
+// Every way of cutting the bytes in two, and one byte at a time: the same count.
+void expect_count_at_every_split(const std::string& compressed, int32_t expected) {
+    for (size_t split = 1; split < compressed.size(); ++split) {
+        http_fetch_remote_manifest_data reader;
+        EXPECT_TRUE(reader.begin());
+        bool ok = reader.download_data_callback(compressed.data(), static_cast<int32_t>(split)) &&
+                  reader.download_data_callback(compressed.data() + split, static_cast<int32_t>(compressed.size() - split));
+        ASSERT_EQ(reader.finish(ok), expected) << "split at " << split << " of " << compressed.size();
+    }
+    http_fetch_remote_manifest_data reader;
+    EXPECT_EQ(read_list(reader, compressed, 1), expected) << "byte by byte";
+}
+
+TEST(RemoteFileList, AGzipListOfSeveralMembersIsReadWholeWhereverReadsSplitIt) {
+    // As gzip reads it: the members' texts one after the other, a line may
+    // even run across the boundary.
+    std::string first = hash + " 1 a.ogg\n" + hash + " 2 b";
+    std::string second = ".ogg\n" + hash + " 3 c.ogg\n";
+    std::string compressed = gzip(first) + gzip(second);
+    expect_count_at_every_split(compressed, 3);
+    http_fetch_remote_manifest_data reader;
+    ASSERT_EQ(read_list(reader, compressed, compressed.size()), 3);
+    EXPECT_EQ(reader.records()[1].name, "b.ogg");
+    EXPECT_EQ(reader.records()[2].name, "c.ogg");
+}
+
+TEST(RemoteFileList, AnythingElseAfterTheEndIsRefusedWhereverReadsSplitIt) {
+    log_capture quiet;
+    std::string good = gzip(hash + " 1 a.ogg\n");
+    struct { const char* name; std::string compressed; } cases[] = {
+        {"bytes that are no gzip member", good + "trailing junk"},
+        {"a second member cut short", good + gzip(hash + " 2 b.ogg\n").substr(0, 15)},
+        {"anything after a zlib stream", zlib_compress(hash + " 1 a.ogg\n") + gzip(hash + " 2 b.ogg\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_count_at_every_split(c.compressed, -1);
+    }
+}
+
 TEST(RemoteFileList, BadListsAreRefusedWhole) {
     std::string many_comments;
     for (int i = 0; i < 1000; ++i) many_comments += "#\n";

@@ -8,6 +8,7 @@
 #include "support/text_helpers.h"
 #include "updater/file_manifest.h"
 #include "updater/soundpack_updater.h"
+#include "updater/updater_settings.h"
 #include "updater_test_site.h"
 
 using namespace http_test;
@@ -56,8 +57,7 @@ TEST(SoundpackUpdater, ThreadUpdatesInTheBackgroundAndRefusesChangesWhileRunning
     ASSERT_TRUE(site.start_server());
     log_capture log;
     debug_level = 3;
-    // Lives for the rest of this test process, like the client's.
-    auto* updater = new kest_soundpack_updater;
+    auto updater = std::make_unique<kest_soundpack_updater>();
     configure(*updater, site);
     updater->set_timing(0, 1, 1);
     ASSERT_TRUE(updater->start());
@@ -180,6 +180,83 @@ TEST(SoundpackUpdater, KilledAtAnyPointLeavesACompleteTrueManifest) {
         expect_manifest_consistent(site);
     }
     EXPECT_TRUE(fs::exists(site.local() + "update_manifest.lst"));
+}
+
+// A server that sends the first kilobyte of each answer at once and the rest
+// at a kilobyte a second: a download of a large file is under way for minutes.
+const char* const slow_server = "limit_rate_after 1k; limit_rate 1k;";
+
+bool download_under_way(const soundpack_site& site) {
+    kest_file_info info;
+    return kest_filename_get_file_info((site.local() + "tmp/update.tmp").c_str(), &info) && info.size > 0;
+}
+
+TEST(SoundpackUpdater, StopEndsTheStartDelayAndADownloadUnderWay) {
+    soundpack_site site;
+    site.add("music/long.ogg", std::string(4 << 20, 'm'));
+    site.publish();
+    ASSERT_TRUE(site.start_server(slow_server));
+    log_capture log;
+    debug_level = 1;
+    {
+        kest_soundpack_updater updater;
+        configure(updater, site);
+        updater.set_timing(3600 * 1000, 600, 21600);
+        ASSERT_TRUE(updater.start());
+        updater.stop();  // returns at once rather than after the hour
+        EXPECT_FALSE(updater.running());
+        EXPECT_EQ(updater.rounds_done(), 0);
+    }
+    kest_soundpack_updater updater;
+    configure(updater, site);
+    updater.set_timing(0, 600, 21600);
+    ASSERT_TRUE(updater.start());
+    ASSERT_TRUE(eventually([&] { return download_under_way(site); }));
+    updater.stop();
+    EXPECT_FALSE(updater.running());
+    EXPECT_EQ(updater.rounds_done(), 1);
+    EXPECT_FALSE(updater.last_round_worked());
+    EXPECT_FALSE(fs::exists(site.local_file("music/long.ogg")));
+    EXPECT_FALSE(fs::exists(site.local_file("tmp/update.tmp")));  // the cancelled download left nothing
+    EXPECT_EQ(log.text().find("Soundpack update failed?"), std::string::npos) << log.text();
+}
+
+// Constructed in the child before the updater starts, so destroyed at exit
+// after anything registered later: a thread still running then outlives the
+// static objects it uses.
+struct thread_gone_at_static_destruction {
+    ~thread_gone_at_static_destruction() {
+        if (kest_running_soundpack_updater()) _exit(3);
+    }
+};
+
+TEST(SoundpackUpdater, AtExitTheThreadEndsBeforeStaticObjectsAreDestroyed) {
+    soundpack_site site;
+    site.add("music/long.ogg", std::string(4 << 20, 'm'));
+    site.publish();
+    ASSERT_TRUE(site.start_server(slow_server));
+    for (bool mid_download : {false, true}) {
+        SCOPED_TRACE(mid_download ? "exit during a download" : "exit during the start delay");
+        fs::remove_all(site.local());
+        pid_t child = fork();
+        if (child == 0) {
+            setenv(kest_soundpack_host_variable, "127.0.0.1", 1);
+            setenv(kest_soundpack_port_variable, std::to_string(site.port()).c_str(), 1);
+            static thread_gone_at_static_destruction check;
+            if (!kest_start_soundpack_updater(site.local_root().c_str())) _exit(4);
+            if (mid_download && !eventually([&] { return download_under_way(site); })) _exit(5);
+            exit(0);
+        }
+        int status = -1;
+        bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the process did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << " (3: the thread outlived exit's static destruction)";
+    }
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace http_test {
 
 class soundpack_site {
 public:
-    soundpack_site() : published_(site_ / "soundpack"), local_(local_dir_.path().string() + "/") {}
+    // The local soundpack directory is <root>/soundpack, as the client keeps it.
+    soundpack_site() : published_(site_ / "soundpack"), local_((local_dir_.path() / "soundpack").string() + "/") {
+        fs::create_directories(local_);
+    }
 
     void add(const std::string& name, const std::string& content) { write_file(published_ / name, content); }
     void remove(const std::string& name) { fs::remove(published_ / name); }
@@ -25,14 +28,17 @@ public:
     void publish_list_text(const std::string& text) { write_file(list_path(), gzip(text)); }
     std::string list_path() const { return (published_ / "file_manifest_audio.txt.gz").string(); }
 
-    bool start_server() {
-        server_ = std::make_unique<nginx_server>(site_.path());
+    // nginx_server's extra directives, for example a rate limit.
+    bool start_server(const std::string& extra = "") {
+        server_ = std::make_unique<nginx_server>(site_.path(), nullptr, extra);
         return server_->up();
     }
     int port() const { return server_->port(); }
     nginx_server& server() { return *server_; }
     // The local soundpack directory, ending in "/".
     const std::string& local() const { return local_; }
+    // The directory whose soundpack/ is the local one (a client's configuration directory).
+    const fs::path& local_root() const { return local_dir_.path(); }
     fs::path local_file(const std::string& name) const { return fs::path(local_) / name; }
 
 private:
