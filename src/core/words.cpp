@@ -162,7 +162,8 @@ std::string_view utf8_prefix(std::string_view text, size_t max_bytes) {
     if (text.size() <= max_bytes) return text;
     // A continuation byte (10xxxxxx) at the cut means a character straddles it;
     // a character has at most three of them.
+    auto continues = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80; };
     size_t cut = max_bytes;
-    for (int backed = 0; cut > 0 && backed < 3 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80; ++backed) --cut;
+    for (int backed = 0; cut > 0 && backed < 3 && continues(cut); ++backed) --cut;
     return text.substr(0, cut);
 }

@@ -68,9 +68,10 @@ void kest_textctrl_model::select_word_at(const kest_textctrl_position& at) {
     if (begin == end) return;
     // Past the end of a line's text, as for a click there, the last character counts.
     uint64_t p = begin + std::clamp<int64_t>(at.offset, 0, static_cast<int64_t>(end - begin) - 1);
+    bool in_word = is_word_character(static_cast<uint8_t>(text_.at(p)));
     auto same_kind = [&](uint64_t q) {
         char c = text_.at(q);
-        return c != '\n' && is_word_character(static_cast<uint8_t>(c)) == is_word_character(static_cast<uint8_t>(text_.at(p)));
+        return c != '\n' && is_word_character(static_cast<uint8_t>(c)) == in_word;
     };
     // Wrapping never breaks the text, only its display: the word may run over several display lines.
     uint64_t from = p, to = p;
