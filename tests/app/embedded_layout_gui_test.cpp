@@ -15,19 +15,11 @@
 #include "config/zconfig.h"
 #include "net/main_loop.h"
 #include "panels/group_display.h"
-#include "support/client_process.h"
 #include "support/screen_shot.h"
+#include "support/wx_pump_until.h"
 #include "support/wx_test_init.h"
 
 namespace {
-
-using namespace client_test;
-
-template <typename check_fn>
-bool pump_until(check_fn check) {
-    for (int i = 0; i < 200 * wait_scale && !check(); ++i) wx_test_pump(50);
-    return check();
-}
 
 bool shows(kest_main_ansi_display* display, const std::string& text) {
     for (int32_t line = 0; line <= display->last_line(); ++line)
@@ -50,12 +42,12 @@ TEST(embedded_layout_gui, game_text_wraps_left_of_the_map_and_group_panels) {
     mw->Show();
     kest_main_ansi_display* display = mw->main_display;
     // The refused connection ends (and empties the group display) before the group arrives.
-    ASSERT_TRUE(pump_until([&] { return shows(display, "To log in again"); }));
+    ASSERT_TRUE(wx_pump_until([&] { return shows(display, "To log in again"); }));
     config.set_automap_display(true);
     config.set_current_layout(KEST_LAYOUT_EMBEDDED);
     config.set_group_status_display(1);
     mw->session()->update_group_members("100 100 50 50 80 80 Mira\n90 100 40 50 70 80 Tobin\n60 100 20 50 30 80 Pip\n");
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(wx_pump_until([&] {
         return mw->group_display->GetParent() == display && mw->group_display->IsShownOnScreen() &&
                mw->automap_display->GetParent() == display && mw->automap_display->IsShownOnScreen();
     }));
@@ -87,7 +79,7 @@ TEST(embedded_layout_gui, game_text_wraps_left_of_the_map_and_group_panels) {
                 display->GetClientSize().GetHeight() - below - 4};
     ASSERT_GT(column.height, 100);
     screen_shot shot;
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(wx_pump_until([&] {
         shot = screen_shot::take();
         return shot.ok() && count_ink(shot, beside, {255, 255, 255}, {0, 0, 0}) > 1000;
     })) << "the text is on screen beside the panels";

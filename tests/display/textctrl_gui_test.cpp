@@ -15,6 +15,7 @@
 #include "display/textctrl.h"
 #include "support/client_process.h"
 #include "support/screen_shot.h"
+#include "support/wx_pump_until.h"
 #include "support/wx_test_init.h"
 
 
@@ -64,13 +65,6 @@ namespace {
 
 using namespace client_test;
 
-// Pumps the toolkit until the check holds: at most ten seconds (longer in a sanitized build).
-template <typename check_fn>
-bool pump_until(check_fn check) {
-    for (int i = 0; i < 200 * wait_scale && !check(); ++i) wx_test_pump(50);
-    return check();
-}
-
 // Runs the steps on a thread of their own while this thread keeps the
 // toolkit's events flowing: xclip asks this process for the selections it
 // owns, and a context menu runs its own loop until a key chooses an item.
@@ -118,7 +112,7 @@ TEST(textctrl_gui, selections_go_to_the_clipboard_and_the_primary_selection_and_
 
     // A double click selects the word: it is on the clipboard and is the primary selection.
     run_while_pumping([&] { run_command(move + " click --repeat 2 --delay 80 1"); });
-    ASSERT_TRUE(pump_until([&] { return text->has_selection(); }));
+    ASSERT_TRUE(wx_pump_until([&] { return text->has_selection(); }));
     EXPECT_EQ(selection("primary"), "bravo");
     EXPECT_EQ(selection("clipboard"), "bravo");
 
