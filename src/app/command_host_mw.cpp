@@ -2,7 +2,7 @@
 
 #include <wx/string.h>
 
-#include "app/desktop.h"
+#include "display/clipboard.h"
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"

@@ -6,7 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 
-#include "app/desktop.h"
+#include "display/clipboard.h"
 #include "core/debug_log.h"
 #include "panels/shared_fonts.h"
 

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "core/words.h"
+
 namespace {
 
-// Letters and digits of any script, and the underscore.
-bool is_word_char(wchar_t c) {
-    if (c >= 0x80) return c != 0xa0;
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
-}
+bool is_word_char(wchar_t c) { return is_word_character(static_cast<uint32_t>(c)); }
 
 }  // namespace
 

@@ -57,6 +57,7 @@ void kest_main_ansi_display::place_corner_panels() {
         in.group_height = corner_group_->preferred_height();
     }
     kest_corner_layout out = kest_compute_corner_layout(in);
+    set_covered_right(out.covered_width);
     if (corner_automap_) {
         if (out.automap.shown) {
             corner_automap_->set_position_and_size(out.automap.x, out.automap.y, out.automap.width,

@@ -3,6 +3,7 @@
 // switches that show and hide them.
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/web_link.h"
 #include "config/zconfig.h"
 #include "display/channel_window.h"
 #include "panels/group_display.h"
@@ -11,6 +12,7 @@ void kest_mw::create_channel_window_and_group() {
     const ZConfig& config = ZConfig::instance();
     channel_window = std::make_unique<kest_channel_window>(this);
     channel_window->set_palette(config.get_font_colors_setting());
+    channel_window->set_link_handler([](const char* address) { open_url(address); });
     group_display = new kest_group_display(this, "main group display");
     group_display->set_display_mode(config.get_group_status_display());
     group_display->set_inverted_bars(config.get_group_status_inverted_bars() != 0);

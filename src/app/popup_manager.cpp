@@ -16,12 +16,19 @@ namespace {
 
 constexpr int32_t home_position = 48;
 constexpr int32_t cascade_step = 32;  // pixels between popups that open without a stored place
-constexpr size_t max_title = 200;  // characters
+constexpr size_t max_title = 200;  // bytes
 
-// A menu label shows "&" only when doubled.
+// A menu label shows "&" only when doubled, and a control character would
+// act on the item: a tab makes the rest of the label an accelerator that
+// takes over a key of the whole window. Those are left out.
 wxString menu_label(const std::string& name) {
-    wxString label = wxString::FromUTF8(name);
-    label.Replace("&", "&&");
+    wxString label;
+    for (wxUniChar c : wxString::FromUTF8(name)) {
+        uint32_t code = c.GetValue();
+        if (code < 0x20 || (code >= 0x7f && code < 0xa0)) continue;
+        if (c == '&') label += '&';
+        label += c;
+    }
     return label;
 }
 
@@ -66,7 +73,7 @@ void kest_popup_manager::create_window(const std::string& name_in, const std::st
         return;
     }
     // Names are kept as the configuration can store them.
-    std::string name = name_in.substr(0, popup_geometry::max_name);
+    std::string name(utf8_prefix(name_in, popup_geometry::max_name));
     if (find_window(name)) return;
     if (title_in.empty()) {
         if (debug_level >= 2) debug_printf("Error in kest_popup_manager::create_window(), no title.\n");
@@ -81,7 +88,7 @@ void kest_popup_manager::create_window(const std::string& name_in, const std::st
     columns = columns < 1 ? 80 : std::min(columns, max_columns);
     lines = lines < 1 ? 24 : std::min(lines, max_lines);
 
-    auto* window = new kest_popup_window(parent(), name, title_in.substr(0, max_title));
+    auto* window = new kest_popup_window(parent(), name, std::string(utf8_prefix(title_in, max_title)));
     popup_geometry geometry = ZConfig::instance().get_popup_geometry(name.c_str());
     if (!ZConfig::instance().has_popup_geometry(name.c_str())) {
         // A popup without a place of its own opens below and right of the one made before it.

@@ -152,3 +152,18 @@ int fget_line(FILE* file, char* buffer, int size) {
     }
     return stored + 1;
 }
+
+bool is_word_character(uint32_t c) {
+    if (c >= 0x80) return c != 0xa0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string_view utf8_prefix(std::string_view text, size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    // A continuation byte (10xxxxxx) at the cut means a character straddles it;
+    // a character has at most three of them.
+    auto continues = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80; };
+    size_t cut = max_bytes;
+    for (int backed = 0; cut > 0 && backed < 3 && continues(cut); ++backed) --cut;
+    return text.substr(0, cut);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/debug_log.h"
+#include "core/words.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ const char* const placeholder_tab_tip =
     "There are no channels to display yet. When there are,\nuse the buttons here to switch between channels.";
 const char* const all_tip = "Display of all channels combined.";
 
-std::string cut_name(const std::string& name) { return name.substr(0, kest_tab_entry::max_name); }
+std::string cut_name(const std::string& name) { return std::string(utf8_prefix(name, kest_tab_entry::max_name)); }
 
 }  // namespace
 
@@ -35,6 +36,12 @@ void kest_channel_display::render(kest_bitmap& bitmap) {
     int32_t right = left + tab->GetRect().GetWidth() - 1;
     bitmap.DrawFilledRectangle(std::max(left + 1, 0), 0, std::min(right - 2, bitmap.width() - 1), 1,
                                kest_rgb(0, 0, 0));
+}
+
+void kest_channel_display::handle_url_click(const char* url) {
+    const auto& window = static_cast<const kest_channel_window&>(panel_.owner());
+    if (window.get_link_handler()) window.get_link_handler()(url);
+    else kest_ansi_display::handle_url_click(url);
 }
 
 // ---- panel ----

@@ -5,13 +5,14 @@
 // Limits and names:
 // - at most max_channels channel tabs; a message on a further channel is
 //   logged and shown only in "(all)";
-// - a channel name is cut to 39 characters before it is looked up, so a long
-//   name always finds the tab it made;
+// - a channel name is cut to 39 bytes (never inside a UTF-8 character)
+//   before it is looked up, so a long name always finds the tab it made;
 // - the combined tab is known by itself, not by its name: a server channel
 //   that is itself called "(all)" gets a tab of its own labelled "'(all)'".
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     kest_channel_display(wxWindow* parent, kest_channel_window_panel& panel);
     kest_channel_window_panel& panel() const { return panel_; }
     void render(kest_bitmap& bitmap) override;
+    // Through the channel window's link handler.
+    void handle_url_click(const char* url) override;
 
 private:
     kest_channel_window_panel& panel_;
@@ -72,6 +75,11 @@ public:
     void repaint_new_text();
     // 0 default, 1 bright, 2 ZMud-style, 3 GMud-style; for every channel and later ones.
     void set_palette(int32_t font_colors_setting);
+    // What an address clicked in any channel's display does (the client opens
+    // it in the browser); without a handler the click is only logged.
+    using link_handler = std::function<void(const char* address)>;
+    void set_link_handler(link_handler handler) { link_handler_ = std::move(handler); }
+    const link_handler& get_link_handler() const { return link_handler_; }
 
     // The selected panel when it is a channel, else the placeholder.
     kest_channel_window_panel* current_channel() const;
@@ -89,4 +97,5 @@ private:
     std::vector<kest_channel_window_panel*> channels_;  // sorted by channel name, "(all)" not included
     kest_channel_window_panel* all_ = nullptr;
     int32_t palette_ = 0;
+    link_handler link_handler_;
 };

@@ -17,5 +17,9 @@ kest_corner_layout kest_compute_corner_layout(const kest_corner_layout_input& in
         int32_t y = automap_shown ? inset + in.automap_height + 10 : inset;
         out.group = {true, x, y, std::max(width, 1), std::max(in.group_height, 1)};
     }
+    // Both panels share the left edge x. The text scrolls under every row they
+    // cover, so the whole text keeps to the left of them.
+    if (out.automap.shown || out.group.shown)
+        out.covered_width = std::max(in.display_width - x + kest_corner_covered_gap, 0);
     return out;
 }

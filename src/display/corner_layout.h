@@ -22,9 +22,16 @@ struct kest_corner_placement {
     int32_t x = 0, y = 0, width = 1, height = 1;
 };
 
+// Pixels kept free between the display's text and the panels.
+constexpr int32_t kest_corner_covered_gap = 4;
+
 struct kest_corner_layout {
     kest_corner_placement automap;
     kest_corner_placement group;
+    // Pixels at the display's right edge that the shown panels cover, the gap
+    // before them included: the display's text wraps left of them. 0 when no
+    // panel is shown.
+    int32_t covered_width = 0;
 };
 
 // Panels that are not children of the display are left unshown here (someone else places them).

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/words.h"
+
 // What the set knows of one tab.
 struct kest_tab_entry {
-    static constexpr size_t max_name = 39;  // characters; longer names are cut
+    static constexpr size_t max_name = 39;  // bytes; longer names are cut, never inside a UTF-8 character
 
-    explicit kest_tab_entry(const std::string& name, int32_t page)
-        : name(name.substr(0, max_name)), page(page) {}
+    explicit kest_tab_entry(const std::string& name, int32_t page) : name(utf8_prefix(name, max_name)), page(page) {}
     virtual ~kest_tab_entry() = default;
 
     std::string name;

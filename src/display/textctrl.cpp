@@ -2,14 +2,21 @@
 
 #include <algorithm>
 
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
+#include <wx/menu.h>
 
+#include "display/clipboard.h"
 #include "panels/shared_fonts.h"
 
 namespace {
+
 constexpr int timer_period_ms = 60;
+
+// The text's bytes are characters 0 to 255 (Latin-1); the desktop takes UTF-8.
+std::string bytes_as_utf8(const std::string& text) {
+    return wxString(text.data(), wxConvISO8859_1, text.size()).utf8_string();
 }
+
+}  // namespace
 
 kest_textctrl::kest_textctrl(wxWindow* parent, wxWindowID id, const wxSize& size)
     : kest_embedded_window(parent, id, wxDefaultPosition, size, wxWANTS_CHARS, "kest_textctrl"),
@@ -27,6 +34,9 @@ kest_textctrl::kest_textctrl(wxWindow* parent, wxWindowID id, const wxSize& size
     Bind(wxEVT_MOTION, &kest_textctrl::on_mouse, this);
     Bind(wxEVT_MOUSEWHEEL, &kest_textctrl::on_mouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &kest_textctrl::on_capture_lost, this);
+    Bind(wxEVT_CONTEXT_MENU, &kest_textctrl::on_context_menu, this);
+    // A second right click soon after the first arrives as a double click, without a context menu event.
+    Bind(wxEVT_RIGHT_DCLICK, [this](wxMouseEvent&) { show_context_menu(); });
     scroll_bar_->Bind(wxEVT_SCROLL_THUMBTRACK, &kest_textctrl::on_scroll, this);
     scroll_bar_->Bind(wxEVT_SCROLL_THUMBRELEASE, &kest_textctrl::on_scroll, this);
     scroll_bar_->Bind(wxEVT_SCROLL_LINEUP, &kest_textctrl::on_scroll, this);
@@ -82,12 +92,11 @@ void kest_textctrl::scroll_bar_changed(int32_t position, int32_t thumb, int32_t 
 }
 
 void kest_textctrl::put_on_clipboard(const std::string& text) {
-    // Bytes map one to one onto characters.
-    wxString copy(text.data(), wxConvISO8859_1, text.size());
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(copy));
-        wxTheClipboard->Close();
-    }
+    set_clipboard_data(bytes_as_utf8(text).c_str(), kest_selection::clipboard);
+}
+
+void kest_textctrl::put_on_primary_selection(const std::string& text) {
+    set_clipboard_data(bytes_as_utf8(text).c_str(), kest_selection::primary);
 }
 
 void kest_textctrl::capture_mouse() {
@@ -119,8 +128,23 @@ void kest_textctrl::on_mouse(wxMouseEvent& event) {
     e.middle_down = event.MiddleDown() || event.MiddleDClick();
     if (event.GetEventType() == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
         e.wheel_rotation = event.GetWheelRotation();
+    e.double_click = event.LeftDClick();
     mouse_event(e);
-    event.Skip(event.GetEventType() == wxEVT_LEFT_DOWN);  // let the window take focus
+    // Let the window take focus; the right button goes on to become a context menu event.
+    event.Skip(event.GetEventType() == wxEVT_LEFT_DOWN || event.GetEventType() == wxEVT_RIGHT_DOWN);
+}
+
+void kest_textctrl::on_context_menu(wxContextMenuEvent&) { show_context_menu(); }
+
+void kest_textctrl::show_context_menu() {
+    wxMenu menu;
+    menu.Append(wxID_COPY, "&Copy")->Enable(has_selection());
+    menu.Append(wxID_SELECTALL, "Select &All")->Enable(last_line() > 0 || !line_text(0).empty());
+    switch (GetPopupMenuSelectionFromUser(menu)) {
+    case wxID_COPY: copy_selection_to_clipboard(); break;
+    case wxID_SELECTALL: select_all(); break;
+    default: break;
+    }
 }
 
 void kest_textctrl::on_capture_lost(wxMouseCaptureLostEvent&) { mouse_capture_lost(); }

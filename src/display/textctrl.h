@@ -1,7 +1,8 @@
 // kest_textctrl: the scrollback text window. The text, wrapping, scrolling,
 // selection and flashes live in kest_textctrl_model; this class is the wx
 // side: the vertical scroll bar child "scrollBar", mouse events, the
-// clipboard, and two 60 ms timers (selection autoscroll and colour flash)
+// clipboard and primary selection, the context menu (right button: Copy,
+// Select All), and two 60 ms timers (selection autoscroll and colour flash)
 // that run only while they have work.
 #pragma once
 
@@ -29,6 +30,7 @@ protected:
     void repaint() override;
     void scroll_bar_changed(int32_t position, int32_t thumb, int32_t range, int32_t page) override;
     void put_on_clipboard(const std::string& text) override;
+    void put_on_primary_selection(const std::string& text) override;
     void capture_mouse() override;
     void release_mouse() override;
     void start_autoscroll_timer() override;
@@ -37,6 +39,8 @@ protected:
 private:
     void on_mouse(wxMouseEvent& event);
     void on_capture_lost(wxMouseCaptureLostEvent& event);
+    void on_context_menu(wxContextMenuEvent& event);
+    void show_context_menu();
     void on_scroll(wxScrollEvent& event);
     void on_autoscroll_timer(wxTimerEvent& event);
     void on_flash_timer(wxTimerEvent& event);

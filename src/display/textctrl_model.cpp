@@ -39,8 +39,14 @@ void kest_textctrl_model::set_geometry(int32_t client_width, int32_t client_heig
     repaint();
 }
 
+void kest_textctrl_model::set_covered_right(int32_t width) {
+    covered_right_ = std::max(width, 0);
+    if (text_area_width() == last_wrap_width_) return;
+    set_geometry(client_width_, client_height_, scroll_bar_width_);
+}
+
 int32_t kest_textctrl_model::text_area_width() const {
-    return std::max(client_width_ - scroll_bar_width_ - 2 * border_thickness(), 0);
+    return std::max(client_width_ - std::max(scroll_bar_width_, covered_right_) - 2 * border_thickness(), 0);
 }
 
 int32_t kest_textctrl_model::visible_rows() const { return std::max(client_height_ / line_height_, 1); }

@@ -63,6 +63,7 @@ struct kest_textctrl_mouse_event {
     int32_t x = 0;
     int32_t y = 0;
     bool left_down = false;      // the left button went down (or double-clicked)
+    bool double_click = false;   // the left button was double-clicked (left_down is set too)
     bool left_up = false;        // the left button went up
     bool motion = false;         // the pointer moved
     bool left_held = false;
@@ -118,7 +119,13 @@ public:
     // (0 when hidden). Re-wraps when the text area width changed, then scrolls
     // to the end (as any layout does) and repaints.
     void set_geometry(int32_t client_width, int32_t client_height, int32_t scroll_bar_width);
-    // Width text wraps at: client width less scroll bar and border on both sides.
+    // Pixels at the right edge that other windows cover (the main display's
+    // embedded map and group panels; 0 for none): text wraps left of them, so
+    // no word hides under a panel whatever row it scrolls to. Re-wraps, scrolls
+    // to the end and repaints as set_geometry does when the width changed.
+    void set_covered_right(int32_t width);
+    // Width text wraps at: client width less the scroll bar or the covered
+    // width (the wider) and the border on both sides.
     int32_t text_area_width() const;
     int32_t line_height() const { return line_height_; }
     int32_t visible_rows() const;
@@ -160,6 +167,13 @@ public:
     void clear_selection();
     bool has_selection() const { return selection_shown_; }
     void select(const kest_textctrl_position& from, const kest_textctrl_position& to);
+    // A double click: selects the word at the position (or the run of blanks
+    // and punctuation there), within its line of text even where it wraps;
+    // then the selection is copied and offered as the primary selection.
+    // Word characters are those of is_word_character (core/words.h).
+    void select_word_at(const kest_textctrl_position& at);
+    // Selects every line kept, copied and offered like any selection. Nothing when there is no text.
+    void select_all();
     // The selected text: wrapped lines joined, line feeds as "\r\n". False when a line is missing.
     bool selection_text(std::string* text);
     void copy_selection_to_clipboard();
@@ -195,6 +209,8 @@ protected:
     virtual void repaint() {}
     virtual void scroll_bar_changed(int32_t position, int32_t thumb, int32_t range, int32_t page) {}
     virtual void put_on_clipboard(const std::string& text) {}
+    // Offer the text as the desktop's primary selection (a middle click elsewhere pastes it).
+    virtual void put_on_primary_selection(const std::string& text) {}
     virtual void capture_mouse() {}
     virtual void release_mouse() {}
     virtual void start_autoscroll_timer() {}  // call autoscroll_tick() every 60 ms until it returns false
@@ -223,6 +239,9 @@ private:
     // textctrl_selection.cpp
     void normalize_selection();
     void copy_and_repaint_selection();
+    void publish_selection();
+    bool find_address(int32_t line, int32_t offset, int32_t* start, int32_t* end);
+    kest_textctrl_position position_of(uint64_t text_position) const;
     int32_t bottom_row_top() const;
 
     // textctrl_paint.cpp
@@ -250,6 +269,7 @@ private:
     int32_t client_width_ = 0;
     int32_t client_height_ = 0;
     int32_t scroll_bar_width_ = 0;
+    int32_t covered_right_ = 0;
     int32_t last_wrap_width_ = -1;
 
     // Options and colours.

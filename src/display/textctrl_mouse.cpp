@@ -1,5 +1,7 @@
-// Mouse: wheel, right-click to follow, middle click, drag-selecting with
-// autoscroll beyond the top and bottom edges, and clicking addresses.
+// Mouse: wheel, middle click, drag-selecting with autoscroll beyond the top
+// and bottom edges, double-clicking a word, and clicking addresses. The right
+// button is the window's: it opens the context menu (and no longer scrolls
+// to the end, which would carry the view away from what the menu copies).
 #include "core/debug_log.h"
 #include "display/textctrl_model.h"
 
@@ -15,10 +17,6 @@ void kest_textctrl_model::mouse_event(const kest_textctrl_mouse_event& e) {
     if (e.wheel_rotation > 0) scroll_up_lines(3);
     else if (e.wheel_rotation < 0) scroll_down_lines(3);
 
-    if (e.right_held) {
-        if (debug_level >= 2) debug_printf("mouse right button down\n");
-        scroll_to_end();
-    }
     if (e.middle_down) handle_middle_mouse_click();
     if (!e.left_held && !e.left_up) return;
 
@@ -31,6 +29,17 @@ void kest_textctrl_model::mouse_event(const kest_textctrl_mouse_event& e) {
     }
     kest_textctrl_position point = translate_xy_to_line_and_offset(x, y);
 
+    if (e.double_click) {
+        // The first click of the two already opened and selected an address there.
+        int32_t start = 0, end = 0;
+        if (!find_address(point.line, point.offset, &start, &end)) select_word_at(point);
+        if (mouse_captured_) {  // the toolkit may pass on the second press before the double click
+            mouse_captured_ = false;
+            release_mouse();
+        }
+        ignore_until_left_up_ = true;
+        return;
+    }
     if (e.left_down) {
         if (url_clicked_on(point.line, point.offset)) return;
         selection_shown_ = false;

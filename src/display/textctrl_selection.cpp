@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/debug_log.h"
+#include "core/words.h"
 #include "display/textctrl_model.h"
 #include "display/url_finder.h"
 
@@ -52,6 +53,45 @@ void kest_textctrl_model::select(const kest_textctrl_position& from, const kest_
     repaint();
 }
 
+// The display line holding a position of the text, and the offset in it.
+kest_textctrl_position kest_textctrl_model::position_of(uint64_t text_position) const {
+    auto after = std::upper_bound(lines_.begin(), lines_.end(), text_position,
+                                  [](uint64_t p, const kest_textctrl_render_line& l) { return p < l.begin; });
+    int32_t line = std::max(static_cast<int32_t>(after - lines_.begin()) - 1, 0);
+    return {line, static_cast<int32_t>(text_position - lines_[line].begin)};
+}
+
+void kest_textctrl_model::select_word_at(const kest_textctrl_position& at) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (at.line < 0 || at.line > last_line()) return;
+    uint64_t begin = lines_[at.line].begin, end = line_end(at.line);
+    if (begin == end) return;
+    // Past the end of a line's text, as for a click there, the last character counts.
+    uint64_t p = begin + std::clamp<int64_t>(at.offset, 0, static_cast<int64_t>(end - begin) - 1);
+    bool in_word = is_word_character(static_cast<uint8_t>(text_.at(p)));
+    auto same_kind = [&](uint64_t q) {
+        char c = text_.at(q);
+        return c != '\n' && is_word_character(static_cast<uint8_t>(c)) == in_word;
+    };
+    // Wrapping never breaks the text, only its display: the word may run over several display lines.
+    uint64_t from = p, to = p;
+    while (from > text_.begin() && same_kind(from - 1)) --from;
+    while (to + 1 < flowed_to_ && same_kind(to + 1)) ++to;
+    anchor_ = position_of(from);
+    current_ = position_of(to);
+    selection_shown_ = true;
+    copy_and_repaint_selection();
+}
+
+void kest_textctrl_model::select_all() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (flowed_to_ == text_.begin()) return;
+    anchor_ = {0, 0};
+    current_ = {last_line(), std::max(static_cast<int32_t>(line_end(last_line()) - lines_.back().begin) - 1, 0)};
+    selection_shown_ = true;
+    copy_and_repaint_selection();
+}
+
 bool kest_textctrl_model::selection_text(std::string* out) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     out->clear();
@@ -81,11 +121,20 @@ void kest_textctrl_model::copy_selection_to_clipboard() {
 void kest_textctrl_model::copy_and_repaint_selection() {
     if (!selection_shown_) return;
     normalize_selection();
-    copy_selection_to_clipboard();
+    publish_selection();
     repaint();
 }
 
-bool kest_textctrl_model::url_clicked_on(int32_t line, int32_t offset) {
+// Selecting copies (to the clipboard, as the player expects of this client)
+// and offers the text as the primary selection, as every X program does.
+void kest_textctrl_model::publish_selection() {
+    std::string text;
+    if (!selection_text(&text)) return;
+    put_on_clipboard(text);
+    put_on_primary_selection(text);
+}
+
+bool kest_textctrl_model::find_address(int32_t line, int32_t offset, int32_t* start, int32_t* end) {
     if (!kest_textctrl_url_detection()) return false;
     std::string text;
     {
@@ -97,13 +146,16 @@ bool kest_textctrl_model::url_clicked_on(int32_t line, int32_t offset) {
         text = line_text(line);
     }
     if (text.size() > static_cast<size_t>(max_run_length)) text.resize(max_run_length);
-    int32_t start = 0, end = 0;
-    if (!find_url_at(text.data(), static_cast<int32_t>(text.size()), offset, &start, &end)) return false;
+    return find_url_at(text.data(), static_cast<int32_t>(text.size()), offset, start, end);
+}
 
-    std::string address = text.substr(start, end - start + 1);
+bool kest_textctrl_model::url_clicked_on(int32_t line, int32_t offset) {
+    int32_t start = 0, end = 0;
+    if (!find_address(line, offset, &start, &end)) return false;
+    std::string address = line_text(line).substr(start, end - start + 1);
     handle_url_click(address.c_str());
     select({line, start}, {line, end});
-    copy_selection_to_clipboard();
+    publish_selection();
     ignore_until_left_up_ = true;
     return true;
 }

@@ -54,7 +54,7 @@ bool kest_group_members::parse_update_line(const char* line, kest_group_member* 
         member.kind = 0;
         member.name = at;
     }
-    if (member.name.size() > max_name) member.name.resize(max_name);
+    member.name.resize(utf8_prefix(member.name, max_name).size());
     *out = std::move(member);
     return true;
 }

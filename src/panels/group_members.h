@@ -19,7 +19,7 @@ struct kest_group_member {
     int32_t mana = 0, mana_max = 0;
     int32_t move = 0, move_max = 0;
     int32_t kind = 0;  // 0 full (tall row), 1 between dots, 2 between dashes (both short rows)
-    std::string name;  // at most max_name characters
+    std::string name;  // at most max_name bytes, cut between UTF-8 characters
 };
 
 // Row heights in pixels, from the button font: tall = 2 H - 6, short = H - 2
@@ -40,7 +40,7 @@ class kest_group_members {
 public:
     // A longer list is cut here (the rest of the lines are logged and dropped).
     static constexpr int32_t max_members = 32;
-    static constexpr size_t max_name = 5999;  // characters
+    static constexpr size_t max_name = 5999;  // bytes
 
     // Parses one line (up to a line feed or the end of the text). False, and
     // nothing stored, for an empty line, a field that is not a number (logged

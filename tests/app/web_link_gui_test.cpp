@@ -16,6 +16,8 @@
 
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/popup_manager.h"
+#include "display/channel_window.h"
 #include "support/text_helpers.h"
 #include "support/wx_test_init.h"
 
@@ -209,4 +211,35 @@ TEST_F(web_link_gui, without_an_opener_the_client_alone_reports_the_failure) {
     delete recorder;
     EXPECT_TRUE(noticed) << display_text();
     EXPECT_EQ(errors, "") << "the toolkit reported the failure as well";
+}
+
+TEST_F(web_link_gui, addresses_clicked_in_channel_tabs_and_popups_open_as_in_the_main_display) {
+    const std::string chat = "\nsee www.example.test/chat now";
+    mw->channel_window->display_tilde_text("chat", chat.data(), static_cast<int32_t>(chat.size()));
+    mw->popup_manager->create_window("links", "Links", 40, 5, "", "");
+    zclient_ansi_window* popup = mw->popup_manager->find_popup_display("links");
+    ASSERT_NE(popup, nullptr);
+    const std::string listed = "see www.example.test/popup now\n";
+    popup->display_tilde_text(listed.data(), static_cast<int32_t>(listed.size()));
+
+    struct clicked {
+        kest_textctrl_model* display;
+        const char* opened;
+    } clicks[] = {
+        {mw->channel_window->find_channel("chat")->display(), "1 http://www.example.test/chat"},
+        {mw->channel_window->all_panel()->display(), "1 http://www.example.test/chat"},
+        {popup, "1 http://www.example.test/popup"},
+    };
+    for (const clicked& c : clicks) {
+        SCOPED_TRACE(c.opened);
+        int32_t line = 0;
+        while (line < c.display->last_line() && c.display->line_text(line).find("www.") == std::string::npos) ++line;
+        int32_t offset = static_cast<int32_t>(c.display->line_text(line).find("www."));
+        ASSERT_GE(offset, 0);
+        size_t before = lines_opened();
+        ASSERT_TRUE(c.display->url_clicked_on(line, offset + 2));
+        EXPECT_TRUE(pump_until([&] { return lines_opened() > before; }));
+        EXPECT_EQ(last_line_opened(), c.opened);
+    }
+    mw->popup_manager->destroy_all();
 }

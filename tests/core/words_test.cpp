@@ -134,3 +134,30 @@ TEST(words, fget_line_drops_what_does_not_fit) {
     fclose(f);
     EXPECT_EQ(log.text(), "kest_core.softfail Warning in fget_line(), string overflow.  String was:abc\n");
 }
+
+TEST(words, word_characters_are_letters_digits_underscore_and_any_non_ascii_but_the_no_break_space) {
+    for (uint32_t c : std::initializer_list<uint32_t>{'a', 'Z', '0', '9', '_', 0xe9, 0x80, 0xff, 0x4e2d})
+        EXPECT_TRUE(is_word_character(c)) << c;
+    for (uint32_t c : std::initializer_list<uint32_t>{' ', '\t', '\n', '-', '.', ',', '\'', '~', '@', 0, 0x7f, 0xa0})
+        EXPECT_FALSE(is_word_character(c)) << c;
+}
+
+TEST(words, utf8_prefix_cuts_at_the_last_character_start_within_the_limit) {
+    // One-, two-, three- and four-byte characters: "a", "é", "€", "😀", "b".
+    const std::string text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" "b";
+    const size_t starts[] = {0, 1, 3, 6, 10, 11};  // character boundaries, the end included
+    for (size_t max = 0; max <= text.size() + 1; ++max) {
+        size_t expected = 0;
+        for (size_t start : starts)
+            if (start <= max) expected = start;
+        EXPECT_EQ(utf8_prefix(text, max), text.substr(0, expected)) << "max " << max;
+    }
+}
+
+TEST(words, utf8_prefix_of_bytes_that_are_not_utf8_stays_near_the_limit) {
+    // Latin-1 bytes are all lead bytes or ASCII: cut where asked.
+    EXPECT_EQ(utf8_prefix("caf\xe9 au lait", 4), "caf\xe9");
+    // A run of stray continuation bytes backs off three at the most.
+    EXPECT_EQ(utf8_prefix(std::string(20, '\x80'), 10).size(), 7u);
+    EXPECT_EQ(utf8_prefix("", 0), "");
+}

@@ -124,9 +124,19 @@ TEST_F(channel_window_gui, a_server_channel_called_all_and_long_names_get_tabs_o
     EXPECT_NE(text.find("two"), std::string::npos);
     EXPECT_EQ(window->channels().size(), 3u);
 
+    // A cut never splits a UTF-8 character: the name stays whole text for its tooltip.
+    std::string accented = std::string(38, 'c') + "\xc3\xa9t\xc3\xa9";  // the first é straddles the 39th byte
+    send(*window, accented, "three");
+    kest_channel_window_panel* cut = window->find_channel(accented);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->name, std::string(38, 'c'));
+    EXPECT_EQ(cut->channel(), std::string(38, 'c'));
+    EXPECT_EQ(cut->tab_button()->tooltip_text(), "Tabbed display for channel '" + std::string(38, 'c') + "'.");
+    EXPECT_EQ(window->channels().size(), 4u);
+
     // An empty channel name shows only in "(all)".
     send(*window, "", "nameless");
-    EXPECT_EQ(window->channels().size(), 3u);
+    EXPECT_EQ(window->channels().size(), 4u);
     EXPECT_NE(text_of(window->all_panel()->display()).find("nameless"), std::string::npos);
 }
 

@@ -65,4 +65,30 @@ TEST(corner_layout, panels_that_are_not_children_or_not_wanted_stay_hidden) {
     EXPECT_FALSE(out.group.shown);
 }
 
+TEST(corner_layout, the_text_keeps_left_of_the_shown_panels) {
+    struct row {
+        const char* what;
+        bool automap_wanted, group_wanted, group_is_child;
+        int32_t covered;
+    } rows[] = {
+        {"map and group", true, true, true, 800 - 640 + kest_corner_covered_gap},
+        {"map alone", true, false, true, 800 - 640 + kest_corner_covered_gap},
+        {"group alone, with the map's width", false, true, true, 800 - 640 + kest_corner_covered_gap},
+        {"nothing shown", false, false, true, 0},
+        {"group elsewhere", false, true, false, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        kest_corner_layout_input in = with_automap();
+        in.automap_wanted = r.automap_wanted;
+        in.group_wanted = r.group_wanted;
+        in.group_is_child = r.group_is_child;
+        EXPECT_EQ(kest_compute_corner_layout(in).covered_width, r.covered);
+    }
+    kest_corner_layout_input group_only;
+    group_only.display_width = 803;
+    group_only.group_is_child = group_only.group_wanted = true;
+    EXPECT_EQ(kest_compute_corner_layout(group_only).covered_width, 160 + 10 + kest_corner_covered_gap);
+}
+
 }  // namespace

@@ -1,14 +1,21 @@
-// A real text control in a real frame under Xvfb, checked on a screenshot.
+// A real text control in a real frame under Xvfb: checked on a screenshot,
+// and selected from with the mouse as a person would (xdotool), the
+// selections read back by another X client (xclip).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include <wx/frame.h>
 
 #include "display/textctrl.h"
+#include "support/client_process.h"
 #include "support/screen_shot.h"
+#include "support/wx_pump_until.h"
 #include "support/wx_test_init.h"
 
 
@@ -50,6 +57,85 @@ TEST(textctrl_gui, text_and_the_locked_border_on_screen) {
     wx_test_pump(300);
     shot = screen_shot::take();
     EXPECT_TRUE(near(shot.at(corner.x, corner.y + 50), {255, 255, 255}, 0)) << "white again when following";
+    frame->Destroy();
+    wx_test_pump(50);
+}
+
+namespace {
+
+using namespace client_test;
+
+// Runs the steps on a thread of their own while this thread keeps the
+// toolkit's events flowing: xclip asks this process for the selections it
+// owns, and a context menu runs its own loop until a key chooses an item.
+void run_while_pumping(const std::function<void()>& steps) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        steps();
+        done = true;
+    });
+    while (!done) wx_test_pump(20);
+    worker.join();
+}
+
+std::string selection(const char* which) {
+    std::string text;
+    run_while_pumping([&] { text = run_command(std::string("xclip -o -selection ") + which + " 2>/dev/null"); });
+    return text;
+}
+
+}  // namespace
+
+TEST(textctrl_gui, selections_go_to_the_clipboard_and_the_primary_selection_and_the_menu_copies_and_selects_all) {
+    ASSERT_TRUE(wx_test_init());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "selecting text", wxPoint(40, 40), wxSize(420, 300));
+    auto* text = new kest_textctrl(frame, wxID_ANY, wxSize(400, 260));
+    frame->Show();
+    run_while_pumping([] { run_command("xdotool search --sync --onlyvisible --name '^selecting text$'"); });
+    wxSize client = frame->GetClientSize();
+    text->set_size(client.GetWidth(), client.GetHeight());
+    std::atomic<int> menus_opened{0};
+    text->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        ++menus_opened;
+        event.Skip();
+    });
+
+    text->add_text("first line\nalpha bravo charlie");
+    text->refresh();
+    // Inside the "r" of "bravo", in the bottom row.
+    int32_t x = 2;
+    for (char c : std::string("alpha b")) x += text->char_width(static_cast<uint8_t>(c));
+    int32_t y = text->GetClientSize().GetHeight() - text->line_height();
+    ASSERT_EQ(text->translate_xy_to_line_and_offset(x, y), (kest_textctrl_position{1, 7}));
+    wxPoint at = text->GetScreenPosition() + wxPoint(x, y);
+    std::string move = "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y);
+
+    // A double click selects the word: it is on the clipboard and is the primary selection.
+    run_while_pumping([&] { run_command(move + " click --repeat 2 --delay 80 1"); });
+    ASSERT_TRUE(wx_pump_until([&] { return text->has_selection(); }));
+    EXPECT_EQ(selection("primary"), "bravo");
+    EXPECT_EQ(selection("clipboard"), "bravo");
+
+    // Another program takes the clipboard; the menu's Copy takes it back.
+    run_while_pumping([] { run_command("printf elsewhere | xclip -selection clipboard >/dev/null 2>&1"); });
+    ASSERT_EQ(selection("clipboard"), "elsewhere");
+    auto choose_from_menu = [&](const char* key) {
+        int before = menus_opened;
+        run_while_pumping([&] {
+            run_command(move + " click 3");
+            // Only an open menu takes the key.
+            for (int i = 0; i < 200 * wait_scale && menus_opened == before; ++i) std::this_thread::sleep_for(50ms);
+            run_command(std::string("xdotool key ") + key);
+        });
+        return menus_opened > before;
+    };
+    ASSERT_TRUE(choose_from_menu("c")) << "the right button opens the menu";
+    EXPECT_EQ(selection("clipboard"), "bravo");
+
+    // Select All: the whole text, with its line end as the desktop writes it.
+    ASSERT_TRUE(choose_from_menu("a"));
+    EXPECT_EQ(selection("primary"), "first line\r\nalpha bravo charlie");
+    EXPECT_EQ(selection("clipboard"), "first line\r\nalpha bravo charlie");
     frame->Destroy();
     wx_test_pump(50);
 }

@@ -64,9 +64,9 @@ TEST(textctrl_scroll, wheel_moves_three_lines_or_half_a_small_window) {
     EXPECT_EQ(small.view_position(), 28);
     kest_textctrl_mouse_event right;
     right.right_held = true;
-    big.mouse_event(right);  // the right button follows the text again
-    EXPECT_TRUE(big.is_following());
-    EXPECT_EQ(big.view_position(), 30);
+    big.mouse_event(right);  // the right button opens the window's context menu and leaves the view
+    EXPECT_FALSE(big.is_following());
+    EXPECT_EQ(big.view_position(), 27);
 }
 
 TEST(textctrl_scroll, disabled_lock_keeps_following_but_still_notifies) {

@@ -149,3 +149,98 @@ TEST(textctrl_selection, clearing_and_reflow_drop_the_selection) {
     t.clear_text();
     EXPECT_FALSE(t.has_selection());
 }
+
+namespace {
+
+kest_textctrl_mouse_event double_click(int x, int y) {
+    kest_textctrl_mouse_event e = left_down(x, y);
+    e.double_click = true;
+    return e;
+}
+
+}  // namespace
+
+TEST(textctrl_selection, selecting_also_offers_the_primary_selection) {
+    test_textctrl t;
+    fill(t);
+    t.mouse_event(left_down(13, 1));
+    t.mouse_event(drag(7, 45));
+    EXPECT_EQ(t.primary, "llo world again\r\nsecond li");
+    EXPECT_EQ(t.clipboard, t.primary);
+}
+
+TEST(textctrl_selection, a_double_click_selects_the_word_or_the_run_between_words) {
+    // At 66 px ten characters fit; the test font gives bytes from 0x80 no width.
+    test_textctrl t(66);
+    t.add_text("Mira, look: caf\xe9 au_lait!\nnext a_long_word_wraps\n");
+    ASSERT_EQ(t.layout(), "Mira, /look: caf\xe9 /au_lait!\nnext /a_long_wor/d_wraps\n");
+    struct click {
+        int line, offset;
+        const char* selected;
+    } clicks[] = {
+        {0, 0, "Mira"},
+        {0, 3, "Mira"},
+        {0, 4, ", "},  // punctuation and blanks together, up to the next word
+        {1, 2, "look"},
+        {1, 4, ": "},
+        {1, 7, "caf\xe9"},  // a byte from 0x80 is a letter
+        {2, 0, "au_lait"},
+        {2, 7, "!"},   // the line feed ends it
+        {2, 40, "!"},  // past the end of the text: its last character
+        {4, 3, "a_long_word_wraps"},  // one word over two display lines
+        {5, 5, "a_long_word_wraps"},
+    };
+    for (const click& c : clicks) {
+        SCOPED_TRACE(c.selected);
+        t.primary.clear();
+        t.select_word_at({c.line, c.offset});
+        EXPECT_TRUE(t.has_selection());
+        EXPECT_EQ(t.primary, c.selected);
+        EXPECT_EQ(t.clipboard, c.selected);
+    }
+    t.primary.clear();
+    t.select_word_at({99, 0});  // no such line
+    t.select_word_at({6, 0});   // the empty last line
+    EXPECT_EQ(t.primary, "");
+}
+
+TEST(textctrl_selection, double_clicking_selects_a_word_and_the_release_keeps_it) {
+    test_textctrl t;
+    fill(t);
+    // As the toolkit may send them: press, release, a second press, the double click, release.
+    t.mouse_event(left_down(13, 11));  // line 1 ("world "), offset 2
+    t.mouse_event(left_up(13, 11));
+    t.mouse_event(left_down(13, 11));
+    EXPECT_TRUE(t.captured);
+    t.mouse_event(double_click(13, 11));
+    EXPECT_FALSE(t.captured);
+    EXPECT_EQ(t.primary, "world");
+    t.mouse_event(drag(50, 41));  // ignored until the release
+    t.mouse_event(left_up(50, 41));
+    EXPECT_TRUE(t.has_selection());
+    EXPECT_EQ(t.primary, "world");
+
+    // On an address the first click opened and selected it all; the double click keeps that.
+    test_textctrl a(600);
+    a.add_text("see www.example.com/x now");
+    a.mouse_event(left_down(8 * 6 + 3, 41));
+    a.mouse_event(left_up(8 * 6 + 3, 41));
+    a.mouse_event(double_click(8 * 6 + 3, 41));
+    a.mouse_event(left_up(8 * 6 + 3, 41));
+    EXPECT_EQ(a.urls.size(), 1u) << "opened once";
+    EXPECT_EQ(a.primary, "www.example.com/x");
+}
+
+TEST(textctrl_selection, select_all_takes_every_kept_line) {
+    test_textctrl t;
+    t.select_all();
+    EXPECT_FALSE(t.has_selection()) << "no text, nothing to select";
+    fill(t);
+    t.select_all();
+    EXPECT_TRUE(t.has_selection());
+    EXPECT_EQ(t.primary, "hello world again\r\nsecond line");
+    EXPECT_EQ(t.clipboard, t.primary);
+    t.add_text("\n");
+    t.select_all();
+    EXPECT_EQ(t.primary, "hello world again\r\nsecond line\r\n");
+}

@@ -42,6 +42,7 @@ public:
 
     std::unique_ptr<kest_glyph_table> font;
     std::string clipboard;
+    std::string primary;  // the primary selection offered
     std::vector<std::string> urls;
     int lock_changes = 0;
     int repaints = 0;
@@ -55,6 +56,7 @@ public:
 protected:
     void repaint() override { repaints++; }
     void put_on_clipboard(const std::string& text) override { clipboard = text; }
+    void put_on_primary_selection(const std::string& text) override { primary = text; }
     void capture_mouse() override { captured = true; }
     void release_mouse() override { captured = false; }
     void start_autoscroll_timer() override { autoscroll_starts++; }

@@ -103,6 +103,21 @@ TEST(textctrl_text, reflow_after_a_width_change_and_wrap_off) {
     EXPECT_EQ(t.view_position(), 2);  // following: the view is on the last line
 }
 
+TEST(textctrl_text, text_wraps_left_of_a_covered_right_edge) {
+    const char* text = "one two three four five six seven\nshort\n";
+    test_textctrl t(160), narrow(120);
+    t.add_text(text);
+    narrow.add_text(text);
+    t.set_covered_right(40);  // panels over the right 40 px: 120 px are left for text
+    EXPECT_EQ(t.text_area_width(), 120);
+    EXPECT_EQ(t.layout(), narrow.layout());
+    t.set_geometry(160, 50, 15);  // a scroll bar narrower than the covered part changes nothing
+    EXPECT_EQ(t.text_area_width(), 120);
+    t.set_covered_right(0);  // the panels went: the whole width less the scroll bar
+    EXPECT_EQ(t.text_area_width(), 145);
+    EXPECT_EQ(t.layout(), "one two three four five /six seven\nshort\n");
+}
+
 TEST(textctrl_text, memory_grows_with_the_text_only) {
     test_textctrl t;
     size_t empty = t.memory_bytes();

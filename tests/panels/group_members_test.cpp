@@ -123,6 +123,10 @@ TEST(group_members, an_update_replaces_the_list_up_to_the_first_bad_line_and_is_
     std::string long_name = "1 2 3 4 5 6 " + std::string(9000, 'n');
     ASSERT_TRUE(group.update_members(long_name.c_str()));
     EXPECT_EQ(group.members()[0].name.size(), kest_group_members::max_name);
+    // A character that straddles the limit goes whole: a split one would make the name invalid text.
+    std::string accented = "1 2 3 4 5 6 " + std::string(kest_group_members::max_name - 1, 'n') + "\xc3\xa9";
+    ASSERT_TRUE(group.update_members(accented.c_str()));
+    EXPECT_EQ(group.members()[0].name, std::string(kest_group_members::max_name - 1, 'n'));
 }
 
 TEST(group_members, a_tag_split_at_every_byte_gives_the_same_members) {
