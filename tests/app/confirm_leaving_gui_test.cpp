@@ -50,13 +50,13 @@ bool click_close_box(const std::string& window) {
 
 void type_line(const std::string& text) {
     run_command("xdotool type --delay 25 '" + text + "' && xdotool key Return");
-    std::this_thread::sleep_for(500ms);
+    pause_for(500ms);
 }
 
 // Presses a dialog's button by its mnemonic, with the keyboard on the dialog.
 void press_in(const std::string& dialog, const char* key) {
     run_command("xdotool windowfocus --sync " + dialog + " 2>/dev/null; xdotool key " + key);
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
 }
 
 // File / Disconnect: a click on the menu's title, then, once it is open, on its second item.
@@ -101,7 +101,7 @@ TEST(confirm_leaving, the_real_client_asks_before_leaving_and_logs_off_cleanly) 
     std::string window = find_window("^Ormhold$", 20s);
     ASSERT_FALSE(window.empty()) << "no visible window titled Ormhold";
     run_command("xdotool mousemove --window " + window + " 300 300");
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
     type_line("//debuglevel 2");
 
     // A new character: the server reports that it is being created, then asks
@@ -129,7 +129,7 @@ TEST(confirm_leaving, the_real_client_asks_before_leaving_and_logs_off_cleanly) 
     run_command("xdotool mousemove --window " + window + " 300 300");
     type_line("secret1");
     ASSERT_TRUE(wait_for([&] { return shown("Ormhold - Player Ada"); }, 10s)) << "not logged in\n" << client.log_text();
-    std::this_thread::sleep_for(500ms);
+    pause_for(500ms);
     ASSERT_TRUE(click_close_box(window));
     std::string logoff = find_window("^Logoff Warning$", 10s);
     ASSERT_FALSE(logoff.empty()) << "closing while logged in asks first";
@@ -151,11 +151,11 @@ TEST(confirm_leaving, the_real_client_asks_before_leaving_and_logs_off_cleanly) 
     run_command("xdotool mousemove --window " + window + " 300 300");
     type_line("connect");
     ASSERT_TRUE(wait_for([&] { return count_of(recorded(), "\"service\":\"versioninfo\"") >= 2; }, 15s));
-    std::this_thread::sleep_for(500ms);
+    pause_for(500ms);
     type_line("Ada");
     type_line("secret1");
     ASSERT_TRUE(wait_for([&] { return shown("Ormhold - Player Ada"); }, 10s)) << "not logged in again";
-    std::this_thread::sleep_for(500ms);
+    pause_for(500ms);
     size_t disconnects_before = count_of(client.log_text(), "kest_mw::show_disconnected()");
     size_t lines_before = lines_received(recorded()).size();
     EXPECT_TRUE(choose_file_disconnect(window)) << "the File menu opened and closed";

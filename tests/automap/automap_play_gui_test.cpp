@@ -75,14 +75,14 @@ struct area_shot {
 // Typing goes to the main window's input line (a new map window may have taken the focus).
 void focus(const std::string& window) {
     run_command("xdotool windowfocus " + window + " 2>/dev/null");
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
 }
 
 void type_line(const std::string& text) {
     run_command("xdotool type --delay 25 '" + text + "'");
-    std::this_thread::sleep_for(200ms);
+    pause_for(200ms);
     run_command("xdotool key Return");
-    std::this_thread::sleep_for(500ms);
+    pause_for(500ms);
 }
 
 // The Maps menu by keyboard: Alt+M opens it on its first item ("Online Maps").

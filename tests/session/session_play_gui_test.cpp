@@ -62,12 +62,12 @@ int ink_on_screen(const screen_shot& shot, screen_test::colour ink) {
 
 void type_text(const std::string& text) {
     run_command("xdotool type --delay 25 '" + text + "'");
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
 }
 
 void press_return() {
     run_command("xdotool key Return");
-    std::this_thread::sleep_for(700ms);
+    pause_for(700ms);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
     std::string title_in_game, title_after_quit;
     if (connected && !window.empty()) {
         run_command("xdotool mousemove --window " + window + " 300 300");
-        std::this_thread::sleep_for(300ms);
+        pause_for(300ms);
         type_text("//debuglevel 2");
         press_return();
 

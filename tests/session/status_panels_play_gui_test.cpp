@@ -66,7 +66,7 @@ std::optional<int> changed(const screen_shot& a, const screen_shot& b, int left,
 
 void hover(int x, int y) {
     run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-    std::this_thread::sleep_for(200ms);
+    pause_for(200ms);
     run_command("xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y));
 }
 
