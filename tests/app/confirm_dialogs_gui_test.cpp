@@ -1,5 +1,5 @@
 // The confirmation dialogs on the real main window under Xvfb: what each
-// shows, where it appears, that raising it again keeps one dialog centred
+// shows, its default (Enter) button, where it appears, that raising it again keeps one dialog centred
 // over the main window, that its buttons and close box reach the decisions,
 // and that closing the window while not connected exits without asking.
 #include <gtest/gtest.h>
