@@ -180,9 +180,14 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     type_line("north");
     area_shot at_gate = settled_shot(&in_square);
     type_line("south");
-    area_shot back = settled_shot(&at_gate);
+    // Back in the square, the map ends exactly as it was there.
+    area_shot back;
+    bool back_in_square = wait_for([&] {
+        back = view.shot();
+        return back.ok() && back.differences(in_square) == 0;
+    }, 30s);
     EXPECT_GT(at_gate.differences(in_square), 500) << "the map moved north";
-    EXPECT_GT(back.differences(at_gate), 500) << "the map moved back";
+    EXPECT_TRUE(back_in_square) << "the map moved back to the square's picture";
     EXPECT_TRUE(at_gate.near(M, M - half, white));
 
     // Click to walk: the east arrow of the compass.
