@@ -25,6 +25,7 @@ public:
         add_button(row, wxID_NO, texts.negative, kest_confirm_button::negative);
         add_button(row, wxID_CANCEL, texts.cancel, kest_confirm_button::cancel);
         row->Realize();
+        safe_button()->SetDefault();
         column->Add(row, 0, wxALIGN_CENTER | wxBOTTOM, 10);
         SetSizerAndFit(column);
         // The window manager cuts a title wider than the dialog ("Save and… Ormhold?").
@@ -36,16 +37,23 @@ public:
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { answers_.button_pressed(which_, kest_confirm_button::cancel); });
     }
 
+    // The button Enter presses. The toolkit would focus the first of the row,
+    // which on this desktop is the risky "No" place ("Exit Program").
+    wxButton* safe_button() const { return buttons_[static_cast<int>(kest_confirm_texts(which_).safe_default)]; }
+
 private:
     void add_button(wxStdDialogButtonSizer* row, int id, const char* label, kest_confirm_button place) {
         if (!label) return;
-        row->AddButton(new wxButton(this, id, wxString::FromUTF8(label)));
+        auto* button = new wxButton(this, id, wxString::FromUTF8(label));
+        buttons_[static_cast<int>(place)] = button;
+        row->AddButton(button);
         // Not skipped: the dialog's own OK/Cancel handling would try to end a modal loop.
         Bind(wxEVT_BUTTON, [this, place](wxCommandEvent&) { answers_.button_pressed(which_, place); }, id);
     }
 
     kest_confirm_dialog which_;
     kest_exit_confirmation& answers_;
+    wxButton* buttons_[3] = {};  // by kest_confirm_button; null where the dialog has none
 };
 
 }  // namespace
@@ -65,6 +73,7 @@ void kest_confirm_dialogs::raise_dialog(kest_confirm_dialog which) {
     if (shown->IsShown()) shown->Hide();
     shown->Show();
     shown->Raise();
+    static_cast<confirm_dialog_window*>(shown)->safe_button()->SetFocus();
 }
 
 void kest_confirm_dialogs::hide_dialog(kest_confirm_dialog which) { dialog(which)->Hide(); }

@@ -2,7 +2,9 @@
 // when each appears and what its buttons do). They are made hidden with the
 // main window and reused; they are modeless, so the game goes on while one
 // is open. Each is a "dialog" with one centred text above a standard button
-// row (OK, No and Cancel places); its close box counts as Cancel.
+// row (OK, No and Cancel places); its close box and Escape count as Cancel,
+// and Enter presses its safe button (kest_confirm_dialog_texts::safe_default),
+// which has the focus each time the dialog comes up.
 #pragma once
 
 #include <wx/dialog.h>

@@ -16,16 +16,17 @@ const kest_confirm_dialog_texts dialog_texts[kest_confirm_dialog_count] = {
      "character instead of disconnecting.\nOtherwise, your character may be stranded in\nthe game world without you "
      "controlling it.\n\nTo try to log off the game, click the 'Logoff' button.\nIf you really just want to "
      "disconnect, click 'Disconnect'.",
-     "&Logoff", "&Disconnect", "&Cancel"},
+     "&Logoff", "&Disconnect", "&Cancel", kest_confirm_button::affirmative},
     {"kest_newbie_disconnect_dialog", "Disconnect Warning",
-     "If you disconnect now, your new character may be lost!\n\nAre you sure?", "&Disconnect", nullptr, "&Cancel"},
+     "If you disconnect now, your new character may be lost!\n\nAre you sure?", "&Disconnect", nullptr, "&Cancel",
+     kest_confirm_button::cancel},
     {"kest_newbie_quit_dialog", "Quit Ormhold?",
      "Your new character is not yet fully created.\nIf you quit now, your work may be lost.\n\nAre you sure?", "&Quit",
-     nullptr, "&Cancel"},
+     nullptr, "&Cancel", kest_confirm_button::cancel},
     {"kest_pgm_exit_dialog", "Logoff Warning", "You are currently connected to the game.\n\nLog off and save your character?",
-     "&Logoff", "&Exit Program", "&Cancel"},
+     "&Logoff", "&Exit Program", "&Cancel", kest_confirm_button::affirmative},
     {"kest_save_quit_dialog", "Save and Leave Ormhold?", "Log off and save your character?", "&Save and Quit", nullptr,
-     "&Cancel"},
+     "&Cancel", kest_confirm_button::affirmative},
 };
 
 // What each button does.

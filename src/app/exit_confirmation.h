@@ -41,6 +41,11 @@ struct kest_confirm_dialog_texts {
     const char* affirmative;
     const char* negative;
     const char* cancel;
+    // The button Enter presses when the dialog comes up: the one that neither
+    // strands a logged-in character nor loses one being created: the log-off
+    // where the dialog offers one ("Logoff", "Save and Quit"), otherwise
+    // Cancel. Escape and the close box are always Cancel.
+    kest_confirm_button safe_default;
 };
 const kest_confirm_dialog_texts& kest_confirm_texts(kest_confirm_dialog dialog);
 

@@ -16,7 +16,7 @@ namespace {
 void type_line(const std::string& text) {
     run_command("xdotool type --delay 20 '" + text + "'");
     run_command("xdotool key Return");
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
 }
 
 }  // namespace
@@ -31,15 +31,15 @@ TEST(command_input, typed_commands_history_recall_and_quit_in_the_real_client) {
     std::string window = find_window("^Ormhold$", 30s);
     bool shown = !window.empty();
     if (shown) {
-        std::this_thread::sleep_for(1s);
+        pause_for(1s);
         // The client starts with the keyboard in the input line: the player only points at the window and types.
         run_command("xdotool mousemove --window " + window + " 300 300");
-        std::this_thread::sleep_for(300ms);
+        pause_for(300ms);
 
         type_line("//icons before");
         type_line("//debuglevel 2");
         run_command("xdotool key Up Up Return");  // recalls "//icons before"
-        std::this_thread::sleep_for(300ms);
+        pause_for(300ms);
         type_line("//debugfilename second_log.txt");
         type_line("//quit");
     }

@@ -1,5 +1,5 @@
 // The confirmation dialogs on the real main window under Xvfb: what each
-// shows, where it appears, that raising it again keeps one dialog centred
+// shows, its default (Enter) button, where it appears, that raising it again keeps one dialog centred
 // over the main window, that its buttons and close box reach the decisions,
 // and that closing the window while not connected exits without asking.
 #include <gtest/gtest.h>
@@ -82,6 +82,7 @@ TEST_F(confirm_dialogs_gui, each_dialog_shows_its_title_text_and_buttons_over_th
         const char* text;
         const char* affirmative;
         const char* negative;  // "" when the dialog has none
+        int safe;              // the button Enter presses: never the one that leaves the game
     };
     const dialog_case cases[] = {
         {dialog::disconnect, "Disconnect Warning",
@@ -89,15 +90,15 @@ TEST_F(confirm_dialogs_gui, each_dialog_shows_its_title_text_and_buttons_over_th
          "character instead of disconnecting.\nOtherwise, your character may be stranded in\nthe game world without "
          "you controlling it.\n\nTo try to log off the game, click the 'Logoff' button.\nIf you really just want to "
          "disconnect, click 'Disconnect'.",
-         "&Logoff", "&Disconnect"},
+         "&Logoff", "&Disconnect", wxID_OK},
         {dialog::newbie_disconnect, "Disconnect Warning",
-         "If you disconnect now, your new character may be lost!\n\nAre you sure?", "&Disconnect", ""},
+         "If you disconnect now, your new character may be lost!\n\nAre you sure?", "&Disconnect", "", wxID_CANCEL},
         {dialog::newbie_quit, "Quit Ormhold?",
          "Your new character is not yet fully created.\nIf you quit now, your work may be lost.\n\nAre you sure?",
-         "&Quit", ""},
+         "&Quit", "", wxID_CANCEL},
         {dialog::pgm_exit, "Logoff Warning", "You are currently connected to the game.\n\nLog off and save your character?",
-         "&Logoff", "&Exit Program"},
-        {dialog::save_quit, "Save and Leave Ormhold?", "Log off and save your character?", "&Save and Quit", ""},
+         "&Logoff", "&Exit Program", wxID_OK},
+        {dialog::save_quit, "Save and Leave Ormhold?", "Log off and save your character?", "&Save and Quit", "", wxID_OK},
     };
     for (const dialog_case& c : cases) {
         wxDialog* box = shown(c.which);
@@ -114,6 +115,7 @@ TEST_F(confirm_dialogs_gui, each_dialog_shows_its_title_text_and_buttons_over_th
         EXPECT_EQ(label_of(box, wxID_NO), c.negative) << c.title;
         EXPECT_EQ(label_of(box, wxID_CANCEL), "&Cancel") << c.title;
         expect_centred(box);
+        EXPECT_EQ(box->GetDefaultItem(), box->FindWindow(c.safe)) << c.title;
         press(box, wxID_CANCEL);
         wx_test_pump(100);
         EXPECT_FALSE(box->IsShown()) << "Cancel hides " << c.title;
@@ -167,7 +169,6 @@ TEST_F(confirm_dialogs_gui, closing_the_window_while_not_connected_exits_without
     mw->Close();
     EXPECT_TRUE(mw->shutdown_countdown().running());
     for (int i = 0; i < kest_confirm_dialog_count; ++i) EXPECT_FALSE(shown(static_cast<dialog>(i))->IsShown());
-    wx_test_pump(800);
-    EXPECT_EQ(kest_main_window(), nullptr);
+    EXPECT_TRUE(wx_test_pump_until([] { return kest_main_window() == nullptr; })) << "the countdown ran out";
     mw = nullptr;
 }

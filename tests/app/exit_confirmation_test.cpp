@@ -164,3 +164,42 @@ TEST_F(exit_confirmation_test, only_the_last_quit_of_the_disconnect_dialogs_log_
     confirmation.button_pressed(dialog::pgm_exit, button::affirmative);
     EXPECT_EQ(host.out.find(">"), std::string::npos) << "nothing of the forced log-off is echoed: " << host.out;
 }
+
+// Enter on a dialog that just came up presses its default button: it must
+// never end the client or drop the connection, and where the dialog offers a
+// log-off, Enter logs off.
+TEST_F(exit_confirmation_test, the_default_button_of_every_dialog_neither_quits_nor_disconnects) {
+    struct default_case {
+        dialog which;
+        int32_t login;  // the state in which the dialog comes up
+        button expected;
+        bool logs_off;
+    };
+    const default_case cases[] = {
+        {dialog::disconnect, logged_in, button::affirmative, true},
+        {dialog::newbie_disconnect, creating, button::cancel, false},
+        {dialog::newbie_quit, creating, button::cancel, false},
+        {dialog::pgm_exit, logged_in, button::affirmative, true},
+        {dialog::save_quit, logged_in, button::affirmative, true},
+    };
+    for (const default_case& c : cases) {
+        const kest_confirm_dialog_texts& texts = kest_confirm_texts(c.which);
+        std::string label = texts.class_name;
+        EXPECT_EQ(texts.safe_default, c.expected) << label;
+        const char* default_label = texts.safe_default == button::affirmative ? texts.affirmative
+                                    : texts.safe_default == button::negative  ? texts.negative
+                                                                               : texts.cancel;
+        EXPECT_NE(default_label, nullptr) << "the default is a button the dialog has: " << label;
+
+        recording_host fresh_host;
+        zclient_command_line_model fresh_editor{fresh_host};
+        recording_view fresh_view;
+        kest_exit_confirmation subject(fresh_editor.dispatcher(), fresh_view);
+        fresh_host.session_.connected = true;
+        fresh_host.login = c.login;
+        subject.button_pressed(c.which, texts.safe_default);
+        EXPECT_EQ(fresh_host.out.find("[shutdown]"), std::string::npos) << label;
+        EXPECT_TRUE(fresh_host.session_.disconnects.empty()) << label;
+        EXPECT_EQ(fresh_host.session_.sent.size(), c.logs_off ? 5u : 0u) << label;
+    }
+}

@@ -356,13 +356,13 @@ TEST_F(main_window_gui, change_font_items_apply_and_store_the_chosen_font) {
     EXPECT_EQ(get_button_font().GetFaceName(), button_face);
 }
 
+// How many ticks the countdown takes is shutdown_countdown_test's; here the
+// window's own timer drives it to its outcome.
 TEST_F(main_window_gui, shutdown_countdown_destroys_the_window) {
     mw->system_shutdown_handler();
     EXPECT_TRUE(mw->shutdown_countdown().running());
-    wx_test_pump(100);
-    EXPECT_NE(kest_main_window(), nullptr) << "still counting";
-    wx_test_pump(700);
-    EXPECT_EQ(kest_main_window(), nullptr) << "destroyed one tick before the end";
+    EXPECT_NE(kest_main_window(), nullptr) << "counting down, not gone at once";
+    EXPECT_TRUE(wx_test_pump_until([] { return kest_main_window() == nullptr; })) << "the window was destroyed";
     mw = nullptr;
 }
 

@@ -40,12 +40,12 @@ geometry window_geometry(const std::string& window) {
 
 void click(int x, int y) {
     run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
 }
 
 void key(const std::string& window, const std::string& keys) {
     run_command("xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key --delay 100 " + keys);
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
 }
 
 int distance(colour a, colour b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
@@ -88,18 +88,27 @@ TEST(popups_play, popup_hint_and_function_key_buttons_in_the_real_client) {
         return wait_for([&] { return recorded_count(line) >= times; }, 15s);
     };
     const auto environment = game_server_environment(server.port);
+    // Control-1 opens the first popup once the client knows it, which the
+    // server hears as "zclwindow open who"; a press that came too early does
+    // nothing and is made again.
+    auto open_first_popup = [&](const std::string& main, size_t opened_before) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            key(main, "ctrl+1");
+            if (server_gets("zclwindow open who", opened_before + 1)) return true;
+        }
+        return false;
+    };
 
     {
         client_process client(home / "client", environment, {});
         ASSERT_TRUE(client.started());
         std::string main = find_window("^Ormhold - Player Zed$", 30s);
         ASSERT_FALSE(main.empty()) << server.log();
-        std::this_thread::sleep_for(1s);
         geometry mw = window_geometry(main);
         ASSERT_GT(mw.width, 500);
 
         // Control-1 opens the first popup; its open command asks the server, whose answer is diverted into it.
-        key(main, "ctrl+1");
+        EXPECT_TRUE(open_first_popup(main, 0));
         std::string popup = find_window("^Who is online$", 15s);
         ASSERT_FALSE(popup.empty()) << client.log_text();
         EXPECT_TRUE(server_gets("zclwindow open who", 1));
@@ -119,15 +128,24 @@ TEST(popups_play, popup_hint_and_function_key_buttons_in_the_real_client) {
 
         // The bottom row: eight function keys (squares of 41 from x 3, 44 apart), then the popup buttons (39, from 362).
         int row_top = mw.y + mw.height - 46;
-        shot = screen_shot::take();
-        ASSERT_TRUE(shot.ok());
         // The bar starts after the left column: F1 is the first solid run of button colour along the row.
         int f1_left = -1;
-        for (int x = mw.x, run = 0; x < mw.x + mw.width && f1_left < 0; ++x) {
-            colour c = shot.at(x, row_top + 22), next = shot.at(x + 1, row_top + 22);
-            run = distance(c, next) == 0 && distance(c, {0, 0, 0}) > 20 ? run + 1 : 0;
-            if (run == 30) f1_left = x - 30 - 2;
-        }
+        auto find_f1 = [&] {
+            f1_left = -1;
+            for (int x = mw.x, run = 0; x < mw.x + mw.width && f1_left < 0; ++x) {
+                colour c = shot.at(x, row_top + 22), next = shot.at(x + 1, row_top + 22);
+                run = distance(c, next) == 0 && distance(c, {0, 0, 0}) > 20 ? run + 1 : 0;
+                if (run == 30) f1_left = x - 30 - 2;
+            }
+        };
+        // Once the bar is painted with F2's binding.
+        wait_for([&] {
+            shot = screen_shot::take();
+            if (!shot.ok()) return false;
+            find_f1();
+            return f1_left > -1 && text_pixels(shot, f1_left + 44, row_top + 3, 41) > 15;
+        }, 15s);
+        ASSERT_TRUE(shot.ok());
         ASSERT_GT(f1_left, -1) << "no function-key bar";
         int f2_left = f1_left + 44, f5_left = f1_left + 4 * 44;
         EXPECT_GT(text_pixels(shot, f2_left, row_top + 3, 41), 15) << "F2 shows its binding";
@@ -160,8 +178,7 @@ TEST(popups_play, popup_hint_and_function_key_buttons_in_the_real_client) {
         ASSERT_TRUE(client.started());
         std::string main = find_window("^Ormhold - Player Zed$", 30s);
         ASSERT_FALSE(main.empty());
-        std::this_thread::sleep_for(1s);
-        key(main, "ctrl+1");
+        EXPECT_TRUE(open_first_popup(main, 1));
         std::string popup = find_window("^Who is online$", 15s);
         ASSERT_FALSE(popup.empty());
         geometry g;

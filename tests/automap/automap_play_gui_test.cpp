@@ -75,26 +75,22 @@ struct area_shot {
 // Typing goes to the main window's input line (a new map window may have taken the focus).
 void focus(const std::string& window) {
     run_command("xdotool windowfocus " + window + " 2>/dev/null");
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
 }
 
 void type_line(const std::string& text) {
     run_command("xdotool type --delay 25 '" + text + "'");
-    std::this_thread::sleep_for(200ms);
+    pause_for(200ms);
     run_command("xdotool key Return");
-    std::this_thread::sleep_for(500ms);
+    pause_for(500ms);
 }
 
 // The Maps menu by keyboard: Alt+M opens it on its first item ("Online Maps").
-void maps_menu_item(int downs) {
-    run_command("xdotool key alt+m");
-    std::this_thread::sleep_for(500ms);
-    for (int i = 0; i < downs; ++i) {
-        run_command("xdotool key Down");
-        std::this_thread::sleep_for(150ms);
-    }
-    run_command("xdotool key Return");
-    std::this_thread::sleep_for(700ms);
+bool maps_menu_item(int downs) {
+    menu_walk menu;
+    std::string keys = "key";
+    for (int i = 0; i < downs; ++i) keys += " Down";
+    return menu.open("key alt+m") && menu.choose(keys + " Return");
 }
 constexpr int big_map_item = 3, small_map_item = 5;
 
@@ -159,11 +155,13 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     int M = view.side / 2, half = 9 / 2;
     const screen_test::colour white{255, 255, 255};
     // The map once it has changed from `before` (when given) and then stopped
-    // sliding: two shots 300 ms apart are the same.
+    // sliding: two shots a second apart are the same. A slide takes a few 20 ms
+    // frames; the two checks made on a sliding map (the centre diamond, many
+    // pixels changed) also hold while it slides.
     auto settled_shot = [&](const area_shot* before) {
         area_shot last = view.shot();
         wait_for([&] {
-            std::this_thread::sleep_for(300ms);
+            pause_for(1s);
             area_shot now = view.shot();
             bool still = now.ok() && last.ok() && now.differences(last) == 0;
             bool changed = !before || now.differences(*before) > 500;
@@ -182,9 +180,14 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     type_line("north");
     area_shot at_gate = settled_shot(&in_square);
     type_line("south");
-    area_shot back = settled_shot(&at_gate);
+    // Back in the square, the map ends exactly as it was there.
+    area_shot back;
+    bool back_in_square = wait_for([&] {
+        back = view.shot();
+        return back.ok() && back.differences(in_square) == 0;
+    }, 30s);
     EXPECT_GT(at_gate.differences(in_square), 500) << "the map moved north";
-    EXPECT_GT(back.differences(at_gate), 500) << "the map moved back";
+    EXPECT_TRUE(back_in_square) << "the map moved back to the square's picture";
     EXPECT_TRUE(at_gate.near(M, M - half, white));
 
     // Click to walk: the east arrow of the compass.
@@ -197,10 +200,10 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
 
     // Sizes from the Maps menu.
     focus(main_window);
-    maps_menu_item(small_map_item);
+    EXPECT_TRUE(maps_menu_item(small_map_item));
     map_view small = find_map_view(7);
     EXPECT_EQ(small.frame.width, 18 * 7 + 5) << "Small Map";
-    maps_menu_item(big_map_item);
+    EXPECT_TRUE(maps_menu_item(big_map_item));
     map_view big = find_map_view(13);
     EXPECT_EQ(big.frame.width, 18 * 13 + 5) << "Big Map";
 
@@ -215,8 +218,9 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     ASSERT_TRUE(client->started());
     main_window = find_window("^Ormhold$", 20s);
     ASSERT_FALSE(main_window.empty());
+    ASSERT_TRUE(wait_for([&] { return count_of(record_text(), "\"service\":\"versioninfo\"") >= 2; }, 30s))
+        << "the second client did not connect\n" << server.log();
     focus(main_window);
-    std::this_thread::sleep_for(2s);
     type_line("Zed");
     type_line("secret1");
     map_view again = find_map_view(13);

@@ -10,10 +10,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "devserver/server_process.h"
@@ -27,16 +29,30 @@ namespace {
 using screen_test::screen_shot;
 
 // Pixels that differ from before and are now ink of the colour on the black
-// of the display and the input line.
-int changed_to(const screen_shot& now, const screen_shot& before, screen_test::colour ink) {
+// of the display and the input line, in the rows from top to bottom (-1 when
+// a shot failed).
+int changed_to(const screen_shot& now, const screen_shot& before, screen_test::colour ink, int top = 0,
+               int bottom = 1 << 20) {
     if (!now.ok() || !before.ok() || before.width != now.width || before.height != now.height) return -1;
     int n = 0;
-    for (int y = 0; y < now.height; ++y)
+    for (int y = std::max(top, 0); y <= bottom && y < now.height; ++y)
         for (int x = 0; x < now.width; ++x) {
             screen_test::colour p = now.at(x, y);
             if (!screen_test::near(p, before.at(x, y), 0) && screen_test::is_ink(p, ink, {0, 0, 0})) ++n;
         }
     return n;
+}
+
+// The rows from the first to the last pixel that changed to the ink: the
+// input line, when what changed is the typed line.
+std::pair<int, int> rows_changed_to(const screen_shot& now, const screen_shot& before, screen_test::colour ink) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < now.height; ++y) {
+        if (changed_to(now, before, ink, y, y) <= 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    return {top, bottom};
 }
 
 // Ink of the colour anywhere on the screen, over the display's black.
@@ -46,12 +62,12 @@ int ink_on_screen(const screen_shot& shot, screen_test::colour ink) {
 
 void type_text(const std::string& text) {
     run_command("xdotool type --delay 25 '" + text + "'");
-    std::this_thread::sleep_for(300ms);
+    pause_for(300ms);
 }
 
 void press_return() {
     run_command("xdotool key Return");
-    std::this_thread::sleep_for(700ms);
+    pause_for(700ms);
 }
 
 }  // namespace
@@ -71,15 +87,14 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
 
     // Connected and authenticated at start-up: the server's first message is the version information.
     bool connected = wait_for([&] { return !record_text().empty(); }, 30s);
-    std::string window = run_command("xdotool search --onlyvisible --name '^Ormhold' 2>/dev/null");
-    window = window.substr(0, window.find('\n'));
+    std::string window = find_window("^Ormhold", 30s);
     std::string first = record_text().substr(0, record_text().find('\n'));
 
     screen_shot before_password, with_password, before_command, with_command, playing;
     std::string title_in_game, title_after_quit;
     if (connected && !window.empty()) {
         run_command("xdotool mousemove --window " + window + " 300 300");
-        std::this_thread::sleep_for(300ms);
+        pause_for(300ms);
         type_text("//debuglevel 2");
         press_return();
 
@@ -106,8 +121,12 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
         }, 15s);
         press_return();
         wait_for([&] { return record_text().find("\"text\":\"look\\n\"") != std::string::npos; }, 30s);
-        std::this_thread::sleep_for(500ms);
-        playing = screen_shot::take();
+        // The room's description, in its colours, once it has arrived and been painted.
+        wait_for([&] {
+            playing = screen_shot::take();
+            return playing.ok() && ink_on_screen(playing, {0xff, 0xff, 0x55}) > 7 &&
+                   ink_on_screen(playing, {0x40, 0xff, 0xff}) > 15 && ink_on_screen(playing, {0x00, 0xaa, 0x00}) > 50;
+        }, 30s);
 
         // Accented text, typed and pasted from another program, reaches the game as ASCII.
         type_text("say h\u00e9llo w\u00f6rld");
@@ -142,7 +161,10 @@ TEST(session_play, log_in_play_be_disconnected_and_connect_again_in_the_real_cli
     EXPECT_EQ(count_of(recorded, "\"hidden\":true"), 2u) << recorded;
     EXPECT_EQ(title_in_game, "Ormhold - Player Zed\n") << "logged in with the typed password";
     EXPECT_GT(changed_to(with_password, before_password, {96, 96, 96}), 7) << "the mask is drawn";
-    EXPECT_EQ(changed_to(with_password, before_password, {255, 255, 255}), 0) << "no typed character shows";
+    // On the input line's rows: the server's prompt may arrive in the display above after the first shot.
+    auto [line_top, line_bottom] = rows_changed_to(with_password, before_password, {96, 96, 96});
+    EXPECT_EQ(changed_to(with_password, before_password, {255, 255, 255}, line_top - 4, line_bottom + 4), 0)
+        << "no typed character shows";
     EXPECT_GT(changed_to(with_command, before_command, {255, 255, 255}), 7) << "an ordinary line shows as typed";
 
     // ANSI colours of the game text: the yellow banner, the cyan room name

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -50,9 +51,10 @@ run longest_run(const screen_shot& shot, colour c) {
     return best;
 }
 
-// Pixels in a rectangle (both corners included) that differ between two shots.
-int changed(const screen_shot& a, const screen_shot& b, int left, int top, int right, int bottom) {
-    if (!a.ok() || !b.ok() || a.width != b.width) return -1;
+// Pixels in a rectangle (both corners included) that differ between two
+// shots; none when a shot failed, which no check may pass on.
+std::optional<int> changed(const screen_shot& a, const screen_shot& b, int left, int top, int right, int bottom) {
+    if (!a.ok() || !b.ok() || a.width != b.width) return std::nullopt;
     int n = 0;
     for (int y = std::max(top, 0); y <= bottom && y < a.height; ++y)
         for (int x = std::max(left, 0); x <= right && x < a.width; ++x) {
@@ -64,14 +66,10 @@ int changed(const screen_shot& a, const screen_shot& b, int left, int top, int r
 
 void hover(int x, int y) {
     run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-    std::this_thread::sleep_for(200ms);
+    pause_for(200ms);
     run_command("xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y));
 }
 
-void keys(const std::string& sequence) {
-    run_command("xdotool key --delay 150 " + sequence);
-    std::this_thread::sleep_for(500ms);
-}
 
 const char* scenario =
     "wait_message versioninfo\n"
@@ -101,11 +99,12 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
         ASSERT_TRUE(client.started());
         window = find_window("^Ormhold - Player Zed$", 30s);
         ASSERT_FALSE(window.empty()) << "the scenario's login did not reach the client\n" << server.log();
-        // Everything is painted once the sky shows the noon colour.
+        // Everything is painted: the sky's noon colour, the mana, health and enemy bars.
         wait_for([&] {
             shot = screen_shot::take();
-            return count_near(shot, {85, 170, 255}) > 200;
-        }, 15s);
+            return count_near(shot, {85, 170, 255}) > 200 && longest_run(shot, {0, 64, 160}).length > 30 &&
+                   longest_run(shot, {128, 0, 0}).length > 0 && longest_run(shot, {128, 64, 32}).length > 0;
+        }, 30s);
 
         // The status bar's place: the sky bar starts 100 pixels into it, after its white edge line.
         run sky = longest_run(shot, {85, 170, 255});
@@ -117,26 +116,35 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
 
         // Hovering the asleep icon shows its tooltip; the clear icon beside it has none. The
         // tooltip is chosen on the first motion over the bar and shown from the next one.
+        auto under_the_icons = [&](const screen_shot& now) {
+            return changed(now, shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60);
+        };
         hover(icon_2_x, icon_y);
         wait_for([&] {
             hovered_on = screen_shot::take();
-            return changed(hovered_on, shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60) > 100;
-        }, 5s);
+            return under_the_icons(hovered_on).value_or(0) > 100;
+        }, 15s);
         run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
-        std::this_thread::sleep_for(1s);
+        bool tooltip_gone = wait_for([&] { return under_the_icons(screen_shot::take()).value_or(1000) < 20; }, 15s);
         hover(icon_2_x + 18, icon_y);
-        std::this_thread::sleep_for(2500ms);
+        // Nothing to wait for when nothing is to appear: well past the toolkit's tooltip delay.
+        pause_for(2500ms);
         hovered_off = screen_shot::take();
         run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
 
         // Themes: the menu opens on "Button Colors"; Right enters a submenu at its first item (Red).
-        run_command("xdotool mousemove " + std::to_string(bar_x + 300) + " " + std::to_string(bar_y - 200));
-        keys("alt+t Right Down Down Down Down Down Down Down Return");  // Button Colors > Purple
-        keys("alt+t Down Right Down Down Down Down Return");            // Background Colors > Green
+        menu_walk button_colors;
+        EXPECT_TRUE(button_colors.open("key alt+t") && button_colors.open("key Right") &&
+                    button_colors.choose("key Down Down Down Down Down Down Down Return"))
+            << "Button Colors > Purple";
+        menu_walk background_colors;
+        EXPECT_TRUE(background_colors.open("key alt+t") && background_colors.open("key Down Right") &&
+                    background_colors.choose("key Down Down Down Down Return"))
+            << "Background Colors > Green";
         wait_for([&] {
             themed = screen_shot::take();
-            return count_near(themed, {0, 80, 0}) > 50;
-        }, 5s);
+            return count_near(themed, {0, 48, 0}) > 50 && count_near(themed, {56, 0, 0}) < 10;
+        }, 15s);
         client.signal(SIGTERM);
         EXPECT_TRUE(client.wait_for_end(20s));
 
@@ -159,10 +167,11 @@ TEST(status_panels_play, vitals_enemy_icons_sky_and_themes_in_the_real_client) {
         EXPECT_TRUE(near_at(shot, icon_2_x - 18, icon_y, {0, 0, 0})) << "icon 1 is clear";
         // Noon, clear, outdoors.
         EXPECT_GT(sky.length, 100);
-        EXPECT_GT(changed(hovered_on, shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60), 100)
-            << "a tooltip under the asleep icon";
-        EXPECT_LT(changed(hovered_off, shot, icon_2_x - 100, icon_y + 10, icon_2_x + 200, icon_y + 60), 20)
-            << "no tooltip over a clear icon";
+        EXPECT_GT(under_the_icons(hovered_on).value_or(0), 100) << "a tooltip under the asleep icon";
+        EXPECT_TRUE(tooltip_gone) << "the tooltip went when the pointer left";
+        std::optional<int> off = under_the_icons(hovered_off);
+        ASSERT_TRUE(off.has_value()) << "the screenshot over the clear icon failed";
+        EXPECT_LT(*off, 20) << "no tooltip over a clear icon";
         // The default background (red Maze2) became green.
         EXPECT_GT(count_near(shot, {56, 0, 0}), 50);
         EXPECT_GT(count_near(themed, {0, 48, 0}), 50);

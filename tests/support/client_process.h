@@ -1,7 +1,7 @@
 // Starts the real ormhold binary for a test, as a player's desktop would:
 // its own configuration home, its standard output in a file, and the display
 // of the test. Also the small pieces those tests share: shell commands
-// (xdotool) and polling.
+// (xdotool) and polling (wait_for.h).
 #pragma once
 
 #include <signal.h>
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/text_helpers.h"
+#include "support/wait_for.h"
 
 namespace client_test {
 
@@ -38,25 +39,6 @@ inline std::string run_command(const std::string& command) {
     return out;
 }
 
-// A sanitized build runs the client several times slower, so its waits are
-// longer. A wait ends as soon as its check holds, so a passing run is no slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int wait_scale = 3;
-#else
-constexpr int wait_scale = 1;
-#endif
-
-// Polls until the check holds or the time is up; the last word is the check's.
-template <typename check_fn>
-bool wait_for(check_fn check, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit * wait_scale;
-    while (std::chrono::steady_clock::now() < end) {
-        if (check()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return check();
-}
-
 // The first visible window whose title matches the pattern, or "" when none
 // shows within the time.
 inline std::string find_window(const std::string& title_pattern, std::chrono::milliseconds limit) {
@@ -67,6 +49,52 @@ inline std::string find_window(const std::string& title_pattern, std::chrono::mi
     }, limit);
     return found.substr(0, found.find('\n'));
 }
+
+// Windows shown straight on the screen's root: frames and dialogs, and menus
+// and tooltips while they are open (Xvfb runs no window manager, so nothing
+// else sits between them and the root). Their ids, one per line.
+inline std::string shown_top_windows() {
+    return run_command("xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null");
+}
+
+// Drives menus with xdotool as a person would, each step once the menu it
+// needs is open: a key or click that arrives before its menu has appeared
+// goes to the window beneath instead.
+class menu_walk {
+public:
+    // xdotool arguments that open one more menu (a click on a menu's title,
+    // Alt and its letter, Right into a submenu); true once it is shown.
+    bool open(const std::string& xdotool_arguments) {
+        std::string before = shown_top_windows();
+        run_command("xdotool " + xdotool_arguments);
+        return wait_for([&] {
+            std::string now = shown_top_windows();
+            for (size_t at = 0, end; (end = now.find('\n', at)) != std::string::npos; at = end + 1) {
+                std::string id = now.substr(at, end + 1 - at);
+                if (("\n" + before).find("\n" + id) == std::string::npos) {
+                    menus_.push_back(id);
+                    return true;
+                }
+            }
+            return false;
+        }, 10s);
+    }
+    // xdotool arguments that choose an item of the open menus; true once they have all closed.
+    bool choose(const std::string& xdotool_arguments) {
+        run_command("xdotool " + xdotool_arguments);
+        bool closed = wait_for([&] {
+            std::string now = "\n" + shown_top_windows();
+            for (const std::string& id : menus_)
+                if (now.find("\n" + id) != std::string::npos) return false;
+            return true;
+        }, 10s);
+        menus_.clear();
+        return closed;
+    }
+
+private:
+    std::vector<std::string> menus_;  // ids of the menus it opened, each with its line end
+};
 
 // A fresh, empty directory for one test's files: ormhold_<name>_<pid> in the
 // test's temporary directory.
