@@ -16,7 +16,6 @@
 #include "net/main_loop.h"
 #include "panels/group_display.h"
 #include "support/screen_shot.h"
-#include "support/wx_pump_until.h"
 #include "support/wx_test_init.h"
 
 namespace {
@@ -42,12 +41,12 @@ TEST(embedded_layout_gui, game_text_wraps_left_of_the_map_and_group_panels) {
     mw->Show();
     kest_main_ansi_display* display = mw->main_display;
     // The refused connection ends (and empties the group display) before the group arrives.
-    ASSERT_TRUE(wx_pump_until([&] { return shows(display, "To log in again"); }));
+    ASSERT_TRUE(wx_test_pump_until([&] { return shows(display, "To log in again"); }));
     config.set_automap_display(true);
     config.set_current_layout(KEST_LAYOUT_EMBEDDED);
     config.set_group_status_display(1);
     mw->session()->update_group_members("100 100 50 50 80 80 Mira\n90 100 40 50 70 80 Tobin\n60 100 20 50 30 80 Pip\n");
-    ASSERT_TRUE(wx_pump_until([&] {
+    ASSERT_TRUE(wx_test_pump_until([&] {
         return mw->group_display->GetParent() == display && mw->group_display->IsShownOnScreen() &&
                mw->automap_display->GetParent() == display && mw->automap_display->IsShownOnScreen();
     }));
@@ -79,7 +78,7 @@ TEST(embedded_layout_gui, game_text_wraps_left_of_the_map_and_group_panels) {
                 display->GetClientSize().GetHeight() - below - 4};
     ASSERT_GT(column.height, 100);
     screen_shot shot;
-    ASSERT_TRUE(wx_pump_until([&] {
+    ASSERT_TRUE(wx_test_pump_until([&] {
         shot = screen_shot::take();
         return shot.ok() && count_ink(shot, beside, {255, 255, 255}, {0, 0, 0}) > 1000;
     })) << "the text is on screen beside the panels";

@@ -15,7 +15,6 @@
 #include "display/textctrl.h"
 #include "support/client_process.h"
 #include "support/screen_shot.h"
-#include "support/wx_pump_until.h"
 #include "support/wx_test_init.h"
 
 
@@ -120,7 +119,7 @@ TEST(textctrl_gui, selections_go_to_the_clipboard_and_the_primary_selection_and_
 
     // A double click selects the word: it is on the clipboard and is the primary selection.
     run_while_pumping([&] { run_command(move + " click --repeat 2 --delay 80 1"); });
-    ASSERT_TRUE(wx_pump_until([&] { return text->has_selection(); }));
+    ASSERT_TRUE(wx_test_pump_until([&] { return text->has_selection(); }));
     EXPECT_EQ(selection("primary"), "bravo");
     EXPECT_EQ(selection("clipboard"), "bravo");
 
