@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -204,8 +205,10 @@ void kest_mw::run_shutdown_step() {
         Destroy();
         break;
     case kest_shutdown_countdown::step::forced_exit:
+        // No static destructors while windows may still exist; quick_exit
+        // still runs the handlers a test process registers to notice it.
         fflush(nullptr);
-        _exit(0);
+        std::quick_exit(0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/shutdown_countdown.h"
@@ -41,4 +42,15 @@ TEST(shutdown_countdown, a_second_request_starts_again_and_nothing_is_logged_at_
     while (countdown.tick() != step::requested_exit) ++ticks_to_request;
     EXPECT_EQ(ticks_to_request, 18);
     EXPECT_EQ(log.text(), "");
+}
+
+// The countdown's forced exit quick-exits with status 0. In a test process
+// that must fail the test rather than pass it unfinished: the test programs'
+// shared environment turns any exit inside a running test into status 1. The
+// death test re-runs this program, so the exit happens in a test process of
+// its own.
+TEST(shutdown_countdown, an_exit_inside_a_running_test_fails_it) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::quick_exit(0), ::testing::ExitedWithCode(1), "exited inside shutdown_countdown");
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(1), "exited inside shutdown_countdown");
 }
