@@ -266,9 +266,14 @@ TEST_F(music_fixture, FadesAndHardSwitchesReachTheOutputExactly) {
     const int64_t step = kest_music_fade_step(300);  // about 13230 frames
     ASSERT_EQ(run(op::channel_create, "bg", "", 300, 300, 0), "");
 
-    // Everything below stays inside the first second, which a start decodes
-    // before it returns: no frame waits for the decoder thread.
+    // The decoder thread fills the ring after a start; mixing begins once it
+    // holds the frames mixed below, so no frame waits for the decoder.
+    auto decoded = [&](int64_t frames) {
+        kest_file_playout_object* p = channel()->current();
+        return p != nullptr && wait_until([&] { return p->ring_fill() >= 2 * frames; });
+    };
     ASSERT_EQ(run(op::soft_start_playout, "bg", "music/steady"), "");
+    ASSERT_TRUE(decoded(30000));
     std::vector<int16_t> rise = m.mix(15000);
     std::vector<int32_t> gains = fade_gains(step, true, 15000);
     for (size_t i = 0; i < 15000; ++i)
@@ -289,6 +294,7 @@ TEST_F(music_fixture, FadesAndHardSwitchesReachTheOutputExactly) {
 
     // A hard start plays the file at full level from the first frame of the next callback.
     ASSERT_EQ(run(op::hard_start_playout, "bg", "soundpack/music/steady.ogg"), "");
+    ASSERT_TRUE(decoded(2000));
     std::vector<int16_t> hard = m.mix(2000);
     for (size_t i = 0; i < 2000; ++i)
         for (int c = 0; c < 2; ++c)
