@@ -94,11 +94,12 @@ bool maps_menu_item(int downs) {
 }
 constexpr int big_map_item = 3, small_map_item = 5;
 
-// The map view of a display of the given cell size inside the "Ormhold Map" window.
+// The map view of a display of the given cell size inside the "Ormhold Map"
+// window, which is at least as wide as its title and centres the map.
 struct map_view {
     window_box frame;
     int side = 0;
-    int x() const { return frame.x + 1; }
+    int x() const { return frame.x + 1 + (frame.width - 2 - side) / 2; }
     int y() const { return frame.y + 22; }
     area_shot shot() const { return area_shot::take(x(), y(), side, side); }
 };
@@ -108,10 +109,11 @@ map_view find_map_view(int cell_size) {
     std::string window = find_window("^Ormhold Map$", 20s);
     if (window.empty()) return view;
     view.side = 18 * cell_size + 3;
-    // The frame takes the display's size once it is placed.
+    // The frame takes the display's height once it is placed (its width may
+    // be the title's).
     wait_for([&] {
         view.frame = geometry(window);
-        return view.frame.width == view.side + 2;
+        return view.frame.height == view.side + 23 && view.frame.width >= view.side + 2;
     }, 10s);
     return view;
 }
@@ -151,7 +153,8 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
 
     map_view view = find_map_view(9);
     ASSERT_EQ(view.side, 165) << "no Ormhold Map window";
-    ASSERT_EQ(view.frame.width, 167) << "the map window has the display's width";
+    ASSERT_EQ(view.frame.height, 165 + 23) << "the map window has the display's height";
+    ASSERT_GE(view.frame.width, 167) << "and at least its width";
     int M = view.side / 2, half = 9 / 2;
     const screen_test::colour white{255, 255, 255};
     // The map once it has changed from `before` (when given) and then stopped
@@ -202,10 +205,10 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     focus(main_window);
     EXPECT_TRUE(maps_menu_item(small_map_item));
     map_view small = find_map_view(7);
-    EXPECT_EQ(small.frame.width, 18 * 7 + 5) << "Small Map";
+    EXPECT_EQ(small.frame.height, 18 * 7 + 3 + 23) << "Small Map";
     EXPECT_TRUE(maps_menu_item(big_map_item));
     map_view big = find_map_view(13);
-    EXPECT_EQ(big.frame.width, 18 * 13 + 5) << "Big Map";
+    EXPECT_EQ(big.frame.height, 18 * 13 + 3 + 23) << "Big Map";
 
     type_line("//quit");
     EXPECT_TRUE(client->wait_for_end(20s));
@@ -224,7 +227,7 @@ TEST(automap_play, map_follows_moves_walks_by_click_and_keeps_its_size_in_the_re
     type_line("Zed");
     type_line("secret1");
     map_view again = find_map_view(13);
-    EXPECT_EQ(again.frame.width, 18 * 13 + 5) << "the size chosen before the restart";
+    EXPECT_EQ(again.frame.height, 18 * 13 + 3 + 23) << "the size chosen before the restart";
     type_line("//quit");
     EXPECT_TRUE(client->wait_for_end(20s));
     fs::remove_all(home);
