@@ -19,8 +19,14 @@ endfunction()
 # typing, screen reading and selections of one never reach another.
 function(ormhold_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  # The environment every test program shares is compiled once, as objects
+  # (a static library would drop them: nothing calls into them).
+  if(NOT TARGET ormhold_test_environment)
+    add_library(ormhold_test_environment OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
+    target_link_libraries(ormhold_test_environment PRIVATE GTest::gtest)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ormhold_test_environment ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ORMHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORMHOLD_BINARY_DIR="${CMAKE_BINARY_DIR}")
