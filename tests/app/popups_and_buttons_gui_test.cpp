@@ -41,16 +41,6 @@ std::string display_text(const kest_textctrl_model& display) {
     return text;
 }
 
-template <typename check_fn>
-bool pump_for(check_fn check, int seconds) {
-    wxLongLong end = wxGetLocalTimeMillis() + seconds * 1000;
-    while (wxGetLocalTimeMillis() < end) {
-        if (check()) return true;
-        wx_test_pump(100);
-    }
-    return check();
-}
-
 // A left button press on a self-drawn button, as the toolkit delivers it.
 void press(wxWindow* button) {
     wxMouseEvent down(wxEVT_LEFT_DOWN);
@@ -98,9 +88,9 @@ protected:
         ASSERT_EQ(server_main_startup(0, nullptr), 1);
         mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
         mw->Show();
-        ASSERT_TRUE(pump_for([&] { return mw->login_state == 2 && !popups().bar_buttons().empty(); }, 40))
+        ASSERT_TRUE(wx_test_pump_until([&] { return mw->login_state == 2 && !popups().bar_buttons().empty(); }, 40000))
             << server->log();
-        ASSERT_TRUE(pump_for([&] { return mw->fkey_manager->button(3)->assigned(); }, 10));
+        ASSERT_TRUE(wx_test_pump_until([&] { return mw->fkey_manager->button(3)->assigned(); }, 10000));
     }
     void TearDown() override {
         if (mw) mw->Destroy();
@@ -110,7 +100,7 @@ protected:
     kest_popup_manager& popups() { return *mw->popup_manager; }
     std::string recorded() { return read_whole_file(record); }
     bool server_got(const std::string& line, size_t times = 1) {
-        return pump_for([&] { return count_of(recorded(), "\"text\":\"" + line + "\\n\"") >= times; }, 10);
+        return wx_test_pump_until([&] { return count_of(recorded(), "\"text\":\"" + line + "\\n\"") >= times; }, 10000);
     }
     wxMenu* popups_menu() { return mw->menu_bar()->GetMenu(mw->menu_bar()->FindMenu("&Popups")); }
 
@@ -149,10 +139,10 @@ TEST_F(popups_and_buttons, a_popup_opens_and_closes_every_way_and_the_server_hea
     EXPECT_TRUE(item->IsChecked());
     EXPECT_TRUE(server_got("zclwindow open who"));
     EXPECT_TRUE(server_got("who"));
-    EXPECT_TRUE(pump_for([&] { return display_text(*window->display()).find("Ann, level 3") != std::string::npos; }, 10))
+    EXPECT_TRUE(wx_test_pump_until([&] { return display_text(*window->display()).find("Ann, level 3") != std::string::npos; }, 10000))
         << display_text(*window->display()) << "\n--- main:\n" << display_text(*mw->main_display) << server->log();
     EXPECT_EQ(display_text(*mw->main_display).find("Ann, level 3"), std::string::npos) << "diverted, not shown in the main display";
-    EXPECT_TRUE(pump_for([&] { return display_text(*mw->main_display).find("(The list is in the Who window.)") != std::string::npos; }, 5));
+    EXPECT_TRUE(wx_test_pump_until([&] { return display_text(*mw->main_display).find("(The list is in the Who window.)") != std::string::npos; }, 5000));
 
     // The menu item closes it.
     choose_menu_item(mw, kest_popup_manager::first_item_id);

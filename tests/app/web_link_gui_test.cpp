@@ -81,12 +81,6 @@ protected:
     }
 
     // Pumps the toolkit until the check holds, at most ten seconds.
-    template <typename check_fn>
-    static bool pump_until(check_fn check) {
-        for (int i = 0; i < 200 && !check(); ++i) wx_test_pump(50);
-        return check();
-    }
-
     static void choose(const char* menu, const char* label) {
         wxMenuBar* bar = mw->menu_bar();
         int id = bar->FindMenuItem(wxString::FromUTF8(menu), wxString::FromUTF8(label));
@@ -157,7 +151,7 @@ TEST_F(web_link_gui, every_menu_item_hands_its_exact_address_to_the_opener_once_
     for (const link_case& c : cases) {
         choose(c.menu, c.label);
         EXPECT_EQ(lines_opened(), before) << "nothing starts inside the menu event: " << c.label;
-        EXPECT_TRUE(pump_until([&] { return lines_opened() > before; })) << c.label;
+        EXPECT_TRUE(wx_test_pump_until([&] { return lines_opened() > before; })) << c.label;
         EXPECT_EQ(last_line_opened(), std::string("1 ") + c.address) << c.label;
         before = lines_opened();
         EXPECT_NE(display_text().rfind(std::string("\n\n") + c.notice + "\n"), std::string::npos) << c.label;
@@ -178,7 +172,7 @@ TEST_F(web_link_gui, addresses_of_other_schemes_are_refused_with_the_notice) {
     }
     // A plain one still goes through afterwards, with http:// in front.
     mw->main_display->handle_url_click("www.example.test/after");
-    EXPECT_TRUE(pump_until([&] { return lines_opened() > before; }));
+    EXPECT_TRUE(wx_test_pump_until([&] { return lines_opened() > before; }));
     EXPECT_EQ(last_line_opened(), "1 http://www.example.test/after");
     EXPECT_EQ(lines_opened(), before + 1) << "the refused ones never reached the opener";
 }
@@ -187,7 +181,7 @@ TEST_F(web_link_gui, an_opener_that_finds_no_browser_gives_the_notice) {
     setenv("OPENER_STATUS", "3", 1);
     size_t before = lines_opened();
     choose("Online &Info", "F.A.&Q.");
-    EXPECT_TRUE(pump_until([&] {
+    EXPECT_TRUE(wx_test_pump_until([&] {
         return display_text().find("Sorry, but I can't seem to open your browser.\nhttp://help.example.test:8080/faq\n\n") !=
                std::string::npos;
     })) << display_text();
@@ -200,7 +194,7 @@ TEST_F(web_link_gui, without_an_opener_the_client_alone_reports_the_failure) {
     wxLog* previous = wxLog::SetActiveTarget(recorder);
     setenv("PATH", (dir / "empty").c_str(), 1);
     mw->main_display->handle_url_click("http://www.example.test/nobrowser");
-    bool noticed = pump_until([&] {
+    bool noticed = wx_test_pump_until([&] {
         return display_text().find("Sorry, but I can't seem to open your browser.\nhttp://www.example.test/nobrowser") !=
                std::string::npos;
     });
@@ -238,7 +232,7 @@ TEST_F(web_link_gui, addresses_clicked_in_channel_tabs_and_popups_open_as_in_the
         ASSERT_GE(offset, 0);
         size_t before = lines_opened();
         ASSERT_TRUE(c.display->url_clicked_on(line, offset + 2));
-        EXPECT_TRUE(pump_until([&] { return lines_opened() > before; }));
+        EXPECT_TRUE(wx_test_pump_until([&] { return lines_opened() > before; }));
         EXPECT_EQ(last_line_opened(), c.opened);
     }
     mw->popup_manager->destroy_all();

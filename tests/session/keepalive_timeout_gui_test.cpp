@@ -29,15 +29,6 @@ std::string display_text(kest_mw* mw) {
     return text;
 }
 
-bool pump_window_until(kest_mw* mw, const std::string& piece, int seconds) {
-    wxLongLong end = wxGetLocalTimeMillis() + seconds * 1000;
-    while (wxGetLocalTimeMillis() < end) {
-        wx_test_pump(200);
-        if (display_text(mw).find(piece) != std::string::npos) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 TEST(keepalive_timeout, a_server_that_stops_answering_pings_times_the_connection_out) {
@@ -57,10 +48,10 @@ TEST(keepalive_timeout, a_server_that_stops_answering_pings_times_the_connection
     ASSERT_EQ(server_main_startup(0, nullptr), 1) << "the start-up builds the TLS context before the window";
     auto* mw = new kest_mw("Ormhold", wxDefaultPosition, wxSize(984, 728));
     mw->Show();
-    ASSERT_TRUE(pump_window_until(mw, "You are in.", 20)) << display_text(mw);
+    ASSERT_TRUE(wx_test_pump_until([&] { return display_text(mw).find("You are in.") != std::string::npos; }, 20000)) << display_text(mw);
 
     const std::string warning = "Warning - network lag, unable contact server.  Retrying.";
-    bool timed_out = pump_window_until(mw, "Network connection timed out.", 150);
+    bool timed_out = wx_test_pump_until([&] { return display_text(mw).find("Network connection timed out.") != std::string::npos; }, 150000);
     std::string text = display_text(mw);
     EXPECT_TRUE(timed_out) << text;
     size_t in = text.find("You are in.");
