@@ -15,6 +15,10 @@ packages=(
   pulseaudio pulseaudio-utils libasound2-plugins
   libxml2-utils python3 nginx
   clang libclang-rt-14-dev lld
+  libre2-dev
+  libspeechd-dev speech-dispatcher
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  desktop-file-utils appstream lintian dpkg-dev
 )
 
 missing=()
