@@ -15,6 +15,7 @@
 #include "app/gl_probe.h"
 #include "app/main_window.h"
 #include "app/main_window_geometry.h"
+#include "app/screen_reader_mode.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
 #include "config/zconfig.h"
@@ -104,6 +105,7 @@ void client_boot() {
     decode_embedded_images();
     activate_character_config();
     read_command_line();
+    decide_screen_reader_mode();
     delete_bootname_file();
     start_main_loop();
     // Next: apply the active configuration's theme.

@@ -6,6 +6,7 @@
 #include "core/words.h"
 
 char launcher_identification[launcher_identification_size] = "";
+bool command_line_screen_reader = false;
 
 namespace {
 
@@ -33,6 +34,8 @@ void parse_command_line(int argc, const char* const* argv) {
         } else if (word_equal(arg, "-n")) {
             if (debug_level >= 2) debug_printf("DEBUG - Command line old launcher:     %s\n", arg);
             set_identification("(old style launcher)");
+        } else if (word_equal(arg, "--screen-reader")) {
+            command_line_screen_reader = true;
         } else {
             if (debug_level >= 2) debug_printf("DEBUG - Unknown command line arg:      %s\n", arg);
         }

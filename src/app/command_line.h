@@ -1,5 +1,5 @@
 // The client's command line: "-l <version>" from the launcher, "-n" from an
-// older launcher. Flags compare case-insensitively (-L is -l); anything else is
+// older launcher, "--screen-reader" to start in screen reader mode. Flags compare case-insensitively (-L is -l); anything else is
 // logged and ignored. Every line is logged at debug level 2 or more.
 #pragma once
 
@@ -9,6 +9,9 @@
 // empty unless the launcher named itself on the command line.
 constexpr int32_t launcher_identification_size = 257;
 extern char launcher_identification[launcher_identification_size];
+
+// True when the command line asked for screen reader mode.
+extern bool command_line_screen_reader;
 
 // Reads argv[0..argc) (UTF-8) into the launcher identification. A "-l" that is
 // the last argument leaves it unchanged; a longer version is cut to 256 characters.

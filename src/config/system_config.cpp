@@ -106,6 +106,8 @@ void kest_client_system_config::load_xml_system_config(kest_xml_reader& reader) 
             reader.read_data(&system_audio_enable);
         } else if (word_equal(tag, "system_music_enable")) {
             reader.read_data(&system_music_enable);
+        } else if (word_equal(tag, "screen_reader_support")) {
+            reader.read_data(&screen_reader_support);
         } else if (word_equal(tag, "uuid")) {
             if (reader.read_data(data, sizeof(data))) {
                 uuid = cut(data, max_uuid);
@@ -189,6 +191,8 @@ bool kest_client_system_config::save_system_config_file() {
     if (!curr_config.empty()) writer.write_leaf("curr_config", curr_config.c_str());
     writer.write_leaf("system_audio_enable", system_audio_enable);
     writer.write_leaf("system_music_enable", system_music_enable);
+    // Written only when on, so a file of an older client stays as it was.
+    if (screen_reader_support) writer.write_leaf("screen_reader_support", screen_reader_support);
     if (!window_geometries.empty()) {
         writer.write_tag("window_geometry_list", true);
         for (const kest_window_geometry& g : window_geometries) {
@@ -257,6 +261,12 @@ void kest_client_system_config::set_session_name(const char* name) {
 void kest_client_system_config::set_system_audio_enable(int32_t on) {
     if (on == system_audio_enable) return;
     system_audio_enable = on;
+    save_system_config_file();
+}
+
+void kest_client_system_config::set_screen_reader_support(int32_t on) {
+    if (on == screen_reader_support) return;
+    screen_reader_support = on;
     save_system_config_file();
 }
 

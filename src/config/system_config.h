@@ -1,5 +1,6 @@
 // The machine-wide configuration "ormhold.cfg": the installation identifier,
 // the character configuration used last, whether sound and music are on, and
+// whether the player asked for screen reader support, and
 // where the main window was on each size of display it has been shown on.
 // The file lives in the configuration directory (config/config_directory.h)
 // and is saved whenever one of its values changes.
@@ -51,6 +52,7 @@ public:
     // Store and save when the value differs.
     void set_system_audio_enable(int32_t on);
     void set_system_music_enable(int32_t on);
+    void set_screen_reader_support(int32_t on);
     // The geometry stored for a display of this size, or null.
     const kest_window_geometry* find_window_geometry(int32_t display_width, int32_t display_height) const;
     // Replaces the entry for its display size (newest last) and saves when it changed.
@@ -61,6 +63,7 @@ public:
     std::string curr_config;
     int32_t system_audio_enable = 1;
     int32_t system_music_enable = 1;
+    int32_t screen_reader_support = 0;  // the player's "Screen Reader Support" switch
     std::string uuid;
     int32_t uuid_create_time = 0;  // seconds since 1970
     std::vector<kest_window_geometry> window_geometries;  // oldest first

@@ -53,3 +53,13 @@ TEST(command_line, every_argument_is_logged_at_level_two_only) {
               "DEBUG - Command line old launcher:     -n\n"
               "DEBUG - Unknown command line arg:      extra\n");
 }
+
+TEST(command_line, screen_reader_option) {
+    command_line_screen_reader = false;
+    parse({"-l", "2.3"});
+    EXPECT_FALSE(command_line_screen_reader);
+    parse({"-l", "2.3", "--screen-reader"});
+    EXPECT_TRUE(command_line_screen_reader);
+    EXPECT_EQ(launcher_identification, std::string("2.3"));
+    command_line_screen_reader = false;
+}

@@ -205,3 +205,22 @@ TEST_F(system_config_file, window_geometry_is_kept_per_display_size) {
     EXPECT_EQ(odd.find_window_geometry(800, 600), nullptr) << "the oldest went first";
     EXPECT_NE(odd.find_window_geometry(1019, 700), nullptr);
 }
+
+// The screen reader switch is kept, and a file without it (an older client's)
+// reads as off; while off it is not written, so such a file stays unchanged.
+TEST_F(system_config_file, screen_reader_switch_is_kept) {
+    kest_client_system_config c;
+    c.file_name = "ormhold.cfg";
+    c.set_system_audio_enable(0);
+    ASSERT_TRUE(std::filesystem::exists(path()));
+    {
+        kest_client_system_config read;
+        ASSERT_TRUE(read.load_system_config_file("ormhold.cfg"));
+        EXPECT_EQ(read.screen_reader_support, 0);
+    }
+    c.set_screen_reader_support(1);
+    kest_client_system_config read;
+    ASSERT_TRUE(read.load_system_config_file("ormhold.cfg"));
+    EXPECT_EQ(read.screen_reader_support, 1);
+    EXPECT_EQ(read.system_audio_enable, 0);
+}
