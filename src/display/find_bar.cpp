@@ -1,0 +1,157 @@
+#include "display/find_bar.h"
+
+#include <algorithm>
+
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "display/textctrl.h"
+
+namespace {
+constexpr int bar_width = 460;
+constexpr int bar_margin = 4;
+const char* const bar_name = "findBar";
+}  // namespace
+
+kest_find_bar* kest_find_bar::of(kest_textctrl* display) {
+    if (!display) return nullptr;
+    if (auto* bar = dynamic_cast<kest_find_bar*>(display->FindWindow(bar_name))) return bar;
+    return new kest_find_bar(display);
+}
+
+kest_find_bar::kest_find_bar(kest_textctrl* display)
+    : wxPanel(display, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL, bar_name),
+      display_(display), timer_(this) {
+    field_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(180, -1), wxTE_PROCESS_ENTER,
+                            wxDefaultValidator, "findText");
+    match_case_ = new wxCheckBox(this, wxID_ANY, "Match case", wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, "findMatchCase");
+    regex_ = new wxCheckBox(this, wxID_ANY, "Regular expression", wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "findRegex");
+    status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(bar_width - 16, -1),
+                               wxST_NO_AUTORESIZE, "findStatus");
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(field_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    row->Add(match_case_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    row->Add(regex_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(row, 0, wxEXPAND);
+    column->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    SetSizer(column);
+
+    field_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { restart(); });
+    field_->Bind(wxEVT_KEY_DOWN, &kest_find_bar::on_key, this);
+    // Enter arrives as its own event with wxTE_PROCESS_ENTER; the key handler has taken it already.
+    field_->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
+    match_case_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { restart(); field_->SetFocus(); });
+    regex_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { restart(); field_->SetFocus(); });
+    Bind(wxEVT_TIMER, &kest_find_bar::on_tick, this, timer_.GetId());
+    display_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (IsShown()) place();
+    });
+    Hide();
+}
+
+kest_find_bar::~kest_find_bar() {
+    timer_.Stop();
+    display_->set_find_highlights(nullptr);
+}
+
+void kest_find_bar::place() {
+    wxSize best = GetBestSize();
+    int width = std::min(std::max(best.GetWidth(), bar_width), std::max(display_->GetClientSize().GetWidth() - 40, 1));
+    int right = display_->GetClientSize().GetWidth() - (display_->scrollbar_visible() ? 20 : 0) - bar_margin;
+    SetSize(std::max(right - width, 0), bar_margin, width, best.GetHeight());
+    Raise();
+}
+
+void kest_find_bar::open() {
+    if (!IsShown()) {
+        Show();
+        place();
+        restart();
+    }
+    field_->SetFocus();
+    field_->SelectAll();
+}
+
+void kest_find_bar::close() {
+    if (!IsShown()) return;
+    timer_.Stop();
+    search_.stop();
+    display_->set_find_highlights(nullptr);
+    Hide();
+    display_->scroll_to_end();
+    display_->refresh();
+    display_->SetFocus();
+}
+
+// The field's text as the scrollback's bytes (Latin-1); characters beyond it become "?" and so match nothing.
+void kest_find_bar::restart() {
+    wxString typed = field_->GetValue();
+    wxCharBuffer bytes = typed.mb_str(wxConvISO8859_1);
+    std::string pattern = bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string(typed.size(), '?');
+    kest_find_options options;
+    options.match_case = match_case_->GetValue();
+    options.regex = regex_->GetValue();
+    if (pattern.empty()) {
+        search_.stop();
+    } else {
+        search_.start(std::make_unique<kest_find_matcher>(pattern, options), display_->view_end_position());
+    }
+    display_->set_find_highlights(&search_);
+    shown_count_ = 0;
+    shown_current_ = -1;
+    wxTimerEvent none;
+    on_tick(none);
+    if (!timer_.IsRunning()) timer_.Start(tick_ms);
+}
+
+void kest_find_bar::go(bool older) {
+    if (!search_.step(older)) return;
+    display_->scroll_to_text(search_.current_match().begin);
+    show_state();
+}
+
+std::string kest_find_bar::status_text() const { return status_->GetLabel().utf8_string(); }
+
+void kest_find_bar::on_key(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_F3:
+        go(!event.ShiftDown());
+        return;
+    case WXK_ESCAPE:
+        close();
+        return;
+    default:
+        event.Skip();
+    }
+}
+
+// One slice of the search, and text that arrived since; the first match
+// found near where the player was looking is brought into view.
+void kest_find_bar::on_tick(wxTimerEvent&) {
+    if (search_.active()) {
+        search_.run(display_->text_store());
+        if (search_.take_current_chosen()) display_->scroll_to_text(search_.current_match().begin);
+    }
+    show_state();
+}
+
+void kest_find_bar::show_state() {
+    std::string text = search_.status();  // a regular expression's error quotes the pattern's Latin-1 bytes
+    wxString status(text.data(), wxConvISO8859_1, text.size());
+    if (status_->GetLabel() != status) status_->SetLabel(status);
+    int64_t current = search_.current_index();
+    if (search_.matches().size() != shown_count_ || current != shown_current_) {
+        shown_count_ = search_.matches().size();
+        shown_current_ = current;
+        display_->refresh();
+    }
+}
