@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "core/debug_log.h"
 #include "display/textctrl.h"
 
 namespace {
@@ -88,6 +89,7 @@ void kest_find_bar::close() {
     display_->scroll_to_end();
     display_->refresh();
     display_->SetFocus();
+    if (debug_level >= 2) debug_printf("find bar: closed\n");
 }
 
 // The field's text as the scrollback's bytes (Latin-1); characters beyond it become "?" and so match nothing.
@@ -147,7 +149,10 @@ void kest_find_bar::on_tick(wxTimerEvent&) {
 void kest_find_bar::show_state() {
     std::string text = search_.status();  // a regular expression's error quotes the pattern's Latin-1 bytes
     wxString status(text.data(), wxConvISO8859_1, text.size());
-    if (status_->GetLabel() != status) status_->SetLabel(status);
+    if (status_->GetLabel() != status) {
+        status_->SetLabel(status);
+        if (debug_level >= 2) debug_printf("find bar: '%s'\n", text.c_str());
+    }
     int64_t current = search_.current_index();
     if (search_.matches().size() != shown_count_ || current != shown_current_) {
         shown_count_ = search_.matches().size();
