@@ -3,7 +3,8 @@
 // find bar, the typed word is highlighted on screen and the bar counts the
 // matches ("n of m", read from the client's debug log); Enter goes to the
 // next older match, Shift-F3 back to the newer one, and Escape closes the
-// bar and takes the highlights away.
+// bar and takes the highlights away. Then Control-R in the input line finds
+// an earlier command as it is typed, and Enter sends it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,7 +131,12 @@ TEST(find_play, control_f_highlights_counts_and_steps_through_matches_in_the_rea
         return still == 0;
     }, 15s)) << still << " of " << highlighted.size() << " highlighted pixels stay";
 
-    // Typing goes to the input line again.
+    // Typing goes to the input line again, where Control-R finds an earlier command and Enter sends it.
+    run_command("xdotool key ctrl+r");
+    run_command("xdotool type --delay 25 'say g'");
+    run_command("xdotool key Return");
+    EXPECT_TRUE(wait_for([&] { return count_of(record_text(), "say goblin") >= 4; }, 30s))
+        << "the line found by Control-R was not sent\n" << record_text();
     type_line("//quit");
     EXPECT_TRUE(client.wait_for_end(20s)) << "//quit did not reach the input line";
     fs::remove_all(home);
