@@ -57,10 +57,8 @@ kest_find_bar::kest_find_bar(kest_textctrl* display)
     Hide();
 }
 
-kest_find_bar::~kest_find_bar() {
-    timer_.Stop();
-    display_->set_find_highlights(nullptr);
-}
+// Only ever destroyed with its display, whose model (and its pointer to the search) goes too.
+kest_find_bar::~kest_find_bar() { timer_.Stop(); }
 
 void kest_find_bar::place() {
     wxSize best = GetBestSize();
