@@ -83,7 +83,7 @@ void kest_scrollback_search::drop_from(uint64_t position) {
 
 bool kest_scrollback_search::run(const kest_text_store& text, size_t budget) {
     if (!matcher_) return true;
-    if (started_ && (text.end() < tail_end_ || text.begin() > hi_)) {
+    if (started_ && (text.clears() != text_clears_ || text.begin() > hi_)) {
         // Cleared, or everything searched was dropped: start again from the new text.
         matches_.clear();
         has_current_ = false;
@@ -95,6 +95,7 @@ bool kest_scrollback_search::run(const kest_text_store& text, size_t budget) {
     if (!started_) {
         hi_ = lo_ = kest_line_start_before(text, text.end(), text.begin());
         tail_end_ = hi_;
+        text_clears_ = text.clears();
         started_ = true;
     }
     drop_before(text.begin());

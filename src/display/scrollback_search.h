@@ -67,6 +67,7 @@ private:
     uint64_t hi_ = 0;
     uint64_t tail_end_ = 0;       // the line being filled was searched up to here
     uint64_t text_begin_ = 0;     // the store's begin at the last run
+    uint64_t text_clears_ = 0;    // the store's clear count when lo_ and hi_ were set
     bool has_current_ = false;
     uint64_t current_begin_ = 0;  // the current match's begin position
     bool current_chosen_ = false;

@@ -220,3 +220,18 @@ TEST(scrollback_search, slices_and_arriving_text_find_what_a_line_scan_finds) {
         EXPECT_EQ(match_texts(search, t), expected()) << "slice " << slice << " after dropping";
     }
 }
+
+// Clearing the scrollback forgets every match, even when more text than
+// before has arrived by the next run (positions then start again at 0).
+TEST(scrollback_search, a_cleared_scrollback_is_searched_afresh) {
+    test_textctrl t;
+    t.add_text("an orc\n");
+    kest_scrollback_search search;
+    search_all(search, t, "orc");
+    ASSERT_EQ(match_texts(search, t), std::vector<std::string>{"orc"});
+    t.clear_text();
+    t.add_text("xxxxxxxxxxxx\nsome Orcs\n");
+    search.run(t.text_store());
+    EXPECT_EQ(match_texts(search, t), std::vector<std::string>{"Orc"});
+    EXPECT_EQ(search.status(), "1 of 1");
+}
