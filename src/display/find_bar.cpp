@@ -42,13 +42,24 @@ kest_find_bar::kest_find_bar(kest_textctrl* display)
     column->Add(row, 0, wxEXPAND);
     column->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(column);
+    // Its own colours: the display's black and grey would make the labels look disabled.
+    SetBackgroundColour(wxColour(40, 40, 48));
+    for (wxWindow* label : {static_cast<wxWindow*>(match_case_), static_cast<wxWindow*>(regex_),
+                            static_cast<wxWindow*>(status_)})
+        label->SetForegroundColour(*wxWHITE);
 
     field_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { restart(); });
     field_->Bind(wxEVT_KEY_DOWN, &kest_find_bar::on_key, this);
     // Enter arrives as its own event with wxTE_PROCESS_ENTER; the key handler has taken it already.
     field_->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
-    match_case_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { restart(); field_->SetFocus(); });
-    regex_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { restart(); field_->SetFocus(); });
+    // A switch changes the search, not the text: typing goes on at the field's end.
+    auto switched = [this](wxCommandEvent&) {
+        restart();
+        field_->SetFocus();
+        field_->SetInsertionPointEnd();
+    };
+    match_case_->Bind(wxEVT_CHECKBOX, switched);
+    regex_->Bind(wxEVT_CHECKBOX, switched);
     Bind(wxEVT_TIMER, &kest_find_bar::on_tick, this, timer_.GetId());
     display_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
