@@ -25,6 +25,7 @@ kest_find_bar* kest_find_bar::of(kest_textctrl* display) {
 kest_find_bar::kest_find_bar(kest_textctrl* display)
     : wxPanel(display, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL, bar_name),
       display_(display), timer_(this) {
+    // wxTE_PROCESS_ENTER: Enter comes to on_key instead of moving on to a default button.
     field_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(180, -1), wxTE_PROCESS_ENTER,
                             wxDefaultValidator, "findText");
     match_case_ = new wxCheckBox(this, wxID_ANY, "Match case", wxDefaultPosition, wxDefaultSize, 0,
@@ -50,8 +51,6 @@ kest_find_bar::kest_find_bar(kest_textctrl* display)
 
     field_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { restart(); });
     field_->Bind(wxEVT_KEY_DOWN, &kest_find_bar::on_key, this);
-    // Enter arrives as its own event with wxTE_PROCESS_ENTER; the key handler has taken it already.
-    field_->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
     // A switch changes the search, not the text: typing goes on at the field's end.
     auto switched = [this](wxCommandEvent&) {
         restart();
@@ -117,8 +116,7 @@ void kest_find_bar::restart() {
     display_->set_find_highlights(&search_);
     shown_count_ = 0;
     shown_current_ = -1;
-    wxTimerEvent none;
-    on_tick(none);
+    search_step();
     if (!timer_.IsRunning()) timer_.Start(tick_ms);
 }
 
@@ -145,9 +143,11 @@ void kest_find_bar::on_key(wxKeyEvent& event) {
     }
 }
 
+void kest_find_bar::on_tick(wxTimerEvent&) { search_step(); }
+
 // One slice of the search, and text that arrived since; the first match
 // found near where the player was looking is brought into view.
-void kest_find_bar::on_tick(wxTimerEvent&) {
+void kest_find_bar::search_step() {
     if (search_.active()) {
         search_.run(display_->text_store());
         if (search_.take_current_chosen()) display_->scroll_to_text(search_.current_match().begin);

@@ -46,6 +46,7 @@ private:
     void place();
     void on_key(wxKeyEvent& event);
     void on_tick(wxTimerEvent& event);
+    void search_step();
     void show_state();
 
     kest_textctrl* display_;
