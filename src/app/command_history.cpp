@@ -25,6 +25,12 @@ void kest_history_list::add_sent_line(const std::wstring& line) {
 
 void kest_history_list::set_edited_line(const std::wstring& line) { entries_[1] = line; }
 
+int32_t kest_history_list::find_older(const std::wstring& part, int32_t from) const {
+    for (int32_t i = std::max(from, 2); i < size(); ++i)
+        if (entries_[static_cast<size_t>(i)].find(part) != std::wstring::npos) return i;
+    return -1;
+}
+
 kest_command_history::kest_command_history(int32_t entries) : entries_(entries) {
     select_history_list("disconnected");
     current_->add_sent_line(L"connect");

@@ -30,6 +30,9 @@ public:
     void add_sent_line(const std::wstring& line);
     // Sets entry 1 (the line being edited).
     void set_edited_line(const std::wstring& line);
+    // The first sent line, from entry `from` towards older ones, that holds
+    // part (exact comparison); -1 when none does.
+    int32_t find_older(const std::wstring& part, int32_t from) const;
 
     int32_t index = 1;  // the entry the editor shows; 1 is the line being edited
 

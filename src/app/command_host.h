@@ -65,6 +65,8 @@ public:
     // Lays the window out now instead of on the next tick.
     virtual void layout_now() = 0;
     virtual void flash(kest_flash_target target) = 0;
+    // Opens the find bar (or moves the focus into it when open).
+    virtual void open_find() = 0;
     // Clipboard text; empty when there is none.
     virtual void set_clipboard(const char* utf8) = 0;
     virtual bool get_clipboard(std::wstring* text) = 0;

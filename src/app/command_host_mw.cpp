@@ -122,3 +122,5 @@ bool kest_mw_command_host::get_clipboard(std::wstring* text) {
     *text = clipboard.ToStdWstring();
     return true;
 }
+
+void kest_mw_command_host::open_find() { mw_.open_find(); }

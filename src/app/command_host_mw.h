@@ -48,6 +48,7 @@ public:
     void step_automap_size(int32_t delta) override;
     void layout_now() override;
     void flash(kest_flash_target target) override;
+    void open_find() override;
     void set_clipboard(const char* utf8) override;
     bool get_clipboard(std::wstring* text) override;
     kest_session_commands& session() override { return session_ ? *session_ : no_session_; }

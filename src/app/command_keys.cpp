@@ -41,6 +41,7 @@ kest_special_key_result control_key(const kest_key_event& event, bool logged_in)
     switch (key) {
     case 'C': return result(action::copy_or_break);
     case 'D': return result(action::erase_and_break);
+    case 'F': return result(action::find);
     case 'K': return result(action::erase_line);
     case 'M': return result(action::toggle_automap);
     case 'P': return result(action::toggle_hp_bar);

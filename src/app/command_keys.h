@@ -86,6 +86,7 @@ enum class kest_special_action {
     lines_down,
     function_key,           // send `alias`, then follow the main display again
     escape,
+    find,                   // Control + F: the find bar over the main display (or the channel tab last used)
 };
 
 struct kest_special_key_result {

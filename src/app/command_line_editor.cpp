@@ -271,7 +271,7 @@ bool kest_command_line_input::edit_key(const wxKeyEvent& event) {
 }
 
 void kest_command_line_input::on_char(wxKeyEvent& event) {
-    if (model_->hidden_input()) {
+    if (model_->hidden_input() || model_->history_searching()) {
         kest_editor_state state = read_state();
         model_->typed_character(static_cast<wchar_t>(event.GetUnicodeKey()), state);
         apply_state(state);

@@ -125,6 +125,10 @@ bool kest_command_line_model::key_down(const kest_key_event& original, kest_edit
     kest_key_event event = original;
     event.key = keypad_as_plain_key(event.key);
     if (hidden_input_) return hidden_key(event, state);
+    if (searching_ || (event.control && !event.alt && event.key == 'R')) {
+        if (history_search_key(event, state)) return true;
+        if (searching_) return false;  // a character key: the window's char event brings it
+    }
 
     int32_t key = event.key;
     bool whole_selected = state.end() > 0 && state.selection_from == 0 && state.selection_to == state.end();
@@ -188,8 +192,59 @@ bool kest_command_line_model::hidden_key(const kest_key_event& event, kest_edito
     return event.control || event.alt;
 }
 
+bool kest_command_line_model::history_search_key(const kest_key_event& event, kest_editor_state& state) {
+    if (event.control && !event.alt && event.key == 'R') {
+        if (searching_) {
+            history_search_from(search_entry_ + 1, state);
+        } else {
+            searching_ = true;
+            search_text_.clear();
+            search_saved_line_ = state.text;
+            search_entry_ = 1;
+        }
+        return true;
+    }
+    switch (event.key) {
+    case KEST_KEY_MODIFIER:
+        return true;  // Shift on its own, on the way to a capital
+    case KEST_KEY_ESCAPE:
+        searching_ = false;
+        state.show(search_saved_line_);
+        return true;
+    case KEST_KEY_BACKSPACE:
+        if (!search_text_.empty()) search_text_.pop_back();
+        history_search_from(2, state);
+        return true;
+    case KEST_KEY_ENTER:
+    case KEST_KEY_PAD_ENTER:
+        searching_ = false;
+        send_line(state);
+        return true;
+    default:
+        break;
+    }
+    // A character key: its character comes to typed_character.
+    if (!event.control && !event.alt && event.key < KEST_KEY_NAMED) return false;
+    // Any other key ends the search and acts on the line shown.
+    searching_ = false;
+    state.place_caret(state.caret);
+    return false;
+}
+
+void kest_command_line_model::history_search_from(int32_t entry, kest_editor_state& state) {
+    if (search_text_.empty()) return;
+    int32_t found = history.current().find_older(search_text_, entry);
+    if (found < 0) return;  // nothing older holds it: the line shown stays
+    search_entry_ = found;
+    const std::wstring& line = history.current().entry(found);
+    state.show(line);
+    auto at = static_cast<int64_t>(line.find(search_text_));
+    state.selection_from = at;
+    state.selection_to = state.caret = at + static_cast<int64_t>(search_text_.size());
+}
+
 bool kest_command_line_model::is_plain_typing(const kest_key_event& event) const {
-    return !hidden_input_ && !event.control && !event.alt && event.key >= 32 && event.key < 127;
+    return !hidden_input_ && !searching_ && !event.control && !event.alt && event.key >= 32 && event.key < 127;
 }
 
 void kest_command_line_model::key_up(int32_t key) {
@@ -197,6 +252,12 @@ void kest_command_line_model::key_up(int32_t key) {
 }
 
 bool kest_command_line_model::typed_character(wchar_t c, kest_editor_state& state) {
+    if (searching_ && !hidden_input_) {
+        if (c < 32 || c == 127) return true;
+        search_text_ += c;
+        history_search_from(search_entry_, state);
+        return true;
+    }
     if (!hidden_input_) return false;
     if (c >= 32 && c != 127) hidden_text_ += c;
     state.show(std::wstring(hidden_text_.size(), mask_character));
@@ -266,6 +327,7 @@ std::string kest_command_line_model::selected_text(const kest_editor_state& stat
 void kest_command_line_model::set_hidden_input(bool on, kest_editor_state& state) {
     if (on == hidden_input_) return;
     hidden_input_ = on;
+    searching_ = false;
     // What the player typed ahead of the switch is kept: going hidden it moves
     // out of the window behind the mask, coming back it shows again. A sent
     // line that push-through left selected is not typed text (typing would

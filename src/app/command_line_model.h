@@ -8,6 +8,14 @@
 // client's editor: zclient_command_line_model); here they do nothing and
 // return 0.
 //
+// Searching the history (Control-R), as a shell does: the characters typed
+// next form the text looked for, and the newest sent line holding it is
+// shown with that part selected; Control-R again finds the next older one,
+// Backspace shortens the text and looks again from the newest. Enter sends
+// the line shown, Escape puts back the line as it was before Control-R, and
+// any other key ends the search and acts on the line shown. Not in password
+// mode.
+//
 // Password mode (hidden_input): the typed characters are kept here, never in
 // the window, which shows one "*" per character. The line is not echoed, not
 // kept in history, and nothing of it can be selected or copied; editing
@@ -83,6 +91,10 @@ public:
     // again); only a sent line still selected by push-through is dropped.
     void set_hidden_input(bool on, kest_editor_state& state);
     bool hidden_input() const { return hidden_input_; }
+    // While searching the history, characters go to typed_character (the
+    // search text), not into the window's line.
+    bool history_searching() const { return searching_; }
+    const std::wstring& history_search_text() const { return search_text_; }
     // The line as it will be sent (password mode: the hidden characters),
     // transliterated to ASCII, at most max_read_bytes.
     std::string line_text(const kest_editor_state& state) const;
@@ -103,6 +115,8 @@ protected:
 private:
     void browse(bool up, kest_editor_state& state);
     bool hidden_key(const kest_key_event& event, kest_editor_state& state);
+    bool history_search_key(const kest_key_event& event, kest_editor_state& state);
+    void history_search_from(int32_t entry, kest_editor_state& state);
 
     bool hidden_input_ = false;
     std::wstring hidden_text_;
@@ -110,4 +124,8 @@ private:
     int32_t held_key_code_ = KEST_KEY_NONE;
     bool held_with_control_ = false;
     int32_t wheel_total_ = 0;
+    bool searching_ = false;
+    std::wstring search_text_;
+    std::wstring search_saved_line_;  // the line before Control-R, for Escape
+    int32_t search_entry_ = 1;        // the history entry shown; 1 while none was found
 };

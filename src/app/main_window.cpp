@@ -412,6 +412,7 @@ void kest_mw::on_focus(wxFocusEvent&) {
 // their own and keep their focus.
 void kest_mw::on_child_focus(wxChildFocusEvent& event) {
     event.Skip();
+    note_find_target(wxWindow::FindFocus());
     if (!dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus())) focus_to_input_pending_ = true;
 }
 

@@ -68,6 +68,10 @@ public:
     // window, or has no parent; null logs an error.
     int transfer_focus_main(wxWindow* window);
 
+    // The find bar over the channel tab the player last clicked into, else
+    // over the main display (main_window_find.cpp).
+    void open_find();
+
     // Renders the cached background surface when the size or theme needs it.
     void redraw_background();
 
@@ -194,6 +198,8 @@ private:
     void on_mouse(wxMouseEvent& event);
     void on_focus(wxFocusEvent& event);
     void on_child_focus(wxChildFocusEvent& event);
+    // Remembers whether a channel tab or the main display had the focus last, for open_find.
+    void note_find_target(wxWindow* focused);
     void on_menu(wxCommandEvent& event);
 
     void show_pending_notice();
@@ -226,6 +232,7 @@ private:
     kest_shutdown_countdown shutdown_;
     bool constructed_ = false;
     bool focus_to_input_pending_ = false;
+    bool find_in_channel_ = false;
 
     // The background surface and the theme it was drawn with.
     std::unique_ptr<kest_bitmap> background_;

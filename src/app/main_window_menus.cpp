@@ -59,6 +59,7 @@ void basic_commands(kest_mw&, int32_t) { show_ingame_help("help"); }
 void more_commands(kest_mw&, int32_t) { show_ingame_help("help me"); }
 void about(kest_mw&, int32_t) { show_version(); }
 void clear_scrollback(kest_mw& mw, int32_t) { mw.clear_scrollback(); }
+void find(kest_mw& mw, int32_t) { mw.open_find(); }
 
 void save_and_quit(kest_mw& mw, int32_t) { mw.menu_file_save_and_quit(); }
 
@@ -173,6 +174,7 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     command(file_menu, "&Save Logfile", save_logfile),
     separator(file_menu),
     command(file_menu, "C&lear Scrollback", clear_scrollback),
+    command(file_menu, "&Find...\tCtrl+F", find),
     separator(file_menu),
     command(file_menu, "Save and &Quit", save_and_quit),
 

@@ -156,6 +156,9 @@ int32_t zclient_command_line_model::run_special_action(const kest_special_key_re
     case action::escape:
         escape(state);
         break;
+    case action::find:
+        host_.open_find();
+        break;
     }
     return 1;
 }

@@ -49,4 +49,5 @@ void kest_text_store::clear() {
     blocks_.clear();
     first_block_ = 0;
     begin_ = end_ = 0;
+    clears_++;
 }

@@ -59,6 +59,8 @@ public:
     void drop_before(uint64_t position);
     // Forgets everything; positions start again at 0.
     void clear();
+    // How many times clear() ran: positions from before a clear name other text.
+    uint64_t clears() const { return clears_; }
     // Bytes of memory the blocks take.
     size_t memory_bytes() const { return blocks_.size() * block_size; }
 
@@ -69,4 +71,5 @@ private:
     uint64_t first_block_ = 0;  // block number (position >> block_bits) of blocks_.front()
     uint64_t begin_ = 0;
     uint64_t end_ = 0;
+    uint64_t clears_ = 0;
 };

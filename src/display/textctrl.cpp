@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include "display/clipboard.h"
+#include "display/find_bar.h"
 #include "panels/shared_fonts.h"
 
 namespace {
@@ -140,7 +141,9 @@ void kest_textctrl::show_context_menu() {
     wxMenu menu;
     menu.Append(wxID_COPY, "&Copy")->Enable(has_selection());
     menu.Append(wxID_SELECTALL, "Select &All")->Enable(last_line() > 0 || !line_text(0).empty());
+    menu.Append(wxID_FIND, "&Find...");
     switch (GetPopupMenuSelectionFromUser(menu)) {
+    case wxID_FIND: kest_find_bar::of(this)->open(); break;
     case wxID_COPY: copy_selection_to_clipboard(); break;
     case wxID_SELECTALL: select_all(); break;
     default: break;

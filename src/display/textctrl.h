@@ -2,7 +2,7 @@
 // selection and flashes live in kest_textctrl_model; this class is the wx
 // side: the vertical scroll bar child "scrollBar", mouse events, the
 // clipboard and primary selection, the context menu (right button: Copy,
-// Select All), and two 60 ms timers (selection autoscroll and colour flash)
+// Select All, Find...), and two 60 ms timers (selection autoscroll and colour flash)
 // that run only while they have work.
 #pragma once
 

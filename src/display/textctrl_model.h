@@ -89,6 +89,8 @@ struct kest_textctrl_chunk {
 void kest_textctrl_set_url_detection(bool on);
 bool kest_textctrl_url_detection();
 
+class kest_scrollback_search;
+
 class kest_textctrl_model {
 public:
     static constexpr int32_t max_run_length = 5999;  // bytes kept per line end within one add_text
@@ -196,6 +198,19 @@ public:
     int64_t text_lines() const { return text_lines_; }
     int64_t dropped_lines() const { return dropped_lines_; }
 
+    // --- find (textctrl_find.cpp) ---
+    // Matches are drawn on these backgrounds under the text, whose colours stay.
+    static inline const kest_rgb find_match_background{110, 80, 0};
+    static inline const kest_rgb find_current_background{0, 110, 200};
+    // The search whose matches are highlighted (kept by pointer, read while painting); null for none.
+    void set_find_highlights(const kest_scrollback_search* search);
+    // Brings the line holding a text position into view (mid-screen when it was
+    // not shown), locking or following as the player's own scrolling does.
+    void scroll_to_text(uint64_t position);
+    // The text position just past the bottom row shown: where a search looks back from.
+    uint64_t view_end_position() const;
+    const kest_text_store& text_store() const { return text_; }
+
     // Draws the visible rows, the selection and the border into a bitmap of the client size.
     void paint_into(kest_bitmap& bitmap);
 
@@ -248,6 +263,8 @@ private:
     int32_t border_thickness() const;
     void paint_line(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y);
     void paint_border(kest_bitmap& bitmap);
+    // textctrl_find.cpp
+    void paint_find_highlights(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y);
 
     // Text and lines.
     kest_text_store text_;
@@ -297,4 +314,6 @@ private:
     int32_t autoscroll_speed_ = 0;  // lines per tick, negative upwards
 
     kest_textctrl_colorflash_list flashes_;
+
+    const kest_scrollback_search* find_ = nullptr;
 };

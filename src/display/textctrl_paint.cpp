@@ -27,6 +27,7 @@ void kest_textctrl_model::paint_into(kest_bitmap& bitmap) {
 void kest_textctrl_model::paint_line(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y) {
     uint64_t begin = lines_[line].begin, end = line_end(line);
     if (begin == end) return;
+    paint_find_highlights(bitmap, line, x, y);
 
     // The part of this line that is selected, as offsets [from, to).
     uint64_t selected_from = end, selected_to = end;

@@ -91,6 +91,7 @@ TEST(command_keys, control_shortcuts) {
         {ctrl('0', true), true, a::none, 0},
         {ctrl('C'), false, a::copy_or_break, 0},
         {ctrl('D'), false, a::erase_and_break, 0},
+        {ctrl('F'), false, a::find, 0},
         {ctrl('K'), false, a::erase_line, 0},
         {ctrl('M'), false, a::toggle_automap, 0},
         {ctrl('P'), false, a::toggle_hp_bar, 0},
@@ -438,4 +439,73 @@ TEST_F(editor_test, text_typed_ahead_survives_echo_going_off_and_on) {
     editor.set_hidden_input(true, state);
     EXPECT_EQ(state.text, L"");
     EXPECT_EQ(editor.line_text(state), "");
+}
+
+// Control-R as in a shell: each typed character narrows the search, the
+// newest line holding the text is shown with it selected, Control-R again
+// goes further back; Enter sends, Escape restores, other keys end the search.
+TEST_F(editor_test, control_r_searches_the_history_backwards_as_the_player_types) {
+    editor.history.select_history_list("logged_in");
+    for (const wchar_t* line : {L"kill rat", L"north", L"kill orc", L"say hi"}) enter(line);
+    // A character key goes on to the window, whose char event brings the character back.
+    auto search_for = [&](const std::wstring& text) {
+        for (wchar_t c : text) {
+            EXPECT_FALSE(press(key(towupper(c))));
+            EXPECT_TRUE(editor.typed_character(c, state));
+        }
+    };
+    auto selected = [&] { return state.text.substr(state.selection_from, state.selection_to - state.selection_from); };
+
+    type(L"half typed");
+    EXPECT_TRUE(press(ctrl('R')));
+    EXPECT_TRUE(editor.history_searching());
+    EXPECT_FALSE(editor.is_plain_typing(key('K'))) << "characters go to the search";
+    EXPECT_EQ(state.text, L"half typed") << "nothing looked for yet";
+    search_for(L"kil");
+    EXPECT_EQ(state.text, L"kill orc");
+    EXPECT_EQ(selected(), L"kil");
+    search_for(L"l r");
+    EXPECT_EQ(state.text, L"kill rat") << "the newer line no longer holds the text";
+    EXPECT_EQ(selected(), L"kill r");
+    EXPECT_TRUE(press(ctrl('R')));
+    EXPECT_EQ(state.text, L"kill rat") << "nothing older holds it: the line stays";
+    press(key(KEST_KEY_BACKSPACE));
+    press(key(KEST_KEY_BACKSPACE));
+    EXPECT_EQ(editor.history_search_text(), L"kill");
+    EXPECT_EQ(state.text, L"kill orc") << "a shorter text is looked for from the newest line again";
+    EXPECT_TRUE(press(ctrl('R')));
+    EXPECT_EQ(state.text, L"kill rat");
+    EXPECT_TRUE(press(key(KEST_KEY_ENTER)));
+    EXPECT_FALSE(editor.history_searching());
+    EXPECT_EQ(host.session_.sent.back(), "kill rat");
+    EXPECT_EQ(state.text, L"");
+
+    // Escape puts back the line as it was.
+    type(L"draft");
+    press(ctrl('R'));
+    search_for(L"nor");
+    EXPECT_EQ(state.text, L"north");
+    EXPECT_TRUE(press(key(KEST_KEY_ESCAPE)));
+    EXPECT_FALSE(editor.history_searching());
+    EXPECT_EQ(state.text, L"draft");
+    EXPECT_EQ(host.session_.sent.back(), "kill rat") << "nothing sent";
+
+    // Another key ends the search and acts on the line found, which stays for editing.
+    press(ctrl('R'));
+    search_for(L"say");
+    EXPECT_FALSE(press(key(KEST_KEY_LEFT))) << "the window moves the caret";
+    EXPECT_FALSE(editor.history_searching());
+    EXPECT_EQ(state.text, L"say hi");
+    EXPECT_FALSE(editor.typed_character(L'x', state)) << "typing edits the line again";
+
+    // Never in password mode: its line is never searched for nor replaced.
+    editor.set_hidden_input(true, state);
+    press(ctrl('R'));
+    EXPECT_FALSE(editor.history_searching());
+}
+
+TEST_F(editor_test, control_f_opens_the_find_bar) {
+    host.out.clear();
+    EXPECT_TRUE(press(ctrl('F')));
+    EXPECT_EQ(host.out, "[find]");
 }

@@ -75,6 +75,7 @@ public:
         out += std::string("[tag ") + tag + " '" + data + "']";
     }
     void system_shutdown() override { out += "[shutdown]"; }
+    void open_find() override { out += "[find]"; }
     void toggle_popup(int32_t number) override { out += "[popup " + std::to_string(number) + "]"; }
     void change_font_size(int32_t delta) override { out += "[font " + std::to_string(delta) + "]"; }
     void step_automap_size(int32_t delta) override { out += "[map size " + std::to_string(delta) + "]"; }

@@ -119,7 +119,7 @@ TEST_F(main_window_gui, coloured_text_on_screen_at_984_by_728) {
 
 TEST_F(main_window_gui, every_menu_item_is_present_with_its_label) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"&File", {"&Connect", "&Disconnect", "-", "&Save Logfile", "-", "C&lear Scrollback", "-", "Save and &Quit"}},
+        {"&File", {"&Connect", "&Disconnect", "-", "&Save Logfile", "-", "C&lear Scrollback", "&Find...\tCtrl+F", "-", "Save and &Quit"}},
         {"&Preferences",
          {"Layout>", "Embedded", "Left Top", "Left Bottom", "<", "-", "Group Display>", "Off", "Vertical", "Horizontal",
           "Bar Invert", "<", "&Status Bar", "S&ky Bar", "HP Bar", "Enemy HP Bar", "E&xp Bar",

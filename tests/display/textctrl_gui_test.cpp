@@ -12,6 +12,7 @@
 
 #include <wx/frame.h>
 
+#include "display/find_bar.h"
 #include "display/textctrl.h"
 #include "support/client_process.h"
 #include "support/screen_shot.h"
@@ -143,6 +144,10 @@ TEST(textctrl_gui, selections_go_to_the_clipboard_and_the_primary_selection_and_
     ASSERT_TRUE(choose_from_menu("a"));
     EXPECT_EQ(selection("primary"), "first line\r\nalpha bravo charlie");
     EXPECT_EQ(selection("clipboard"), "first line\r\nalpha bravo charlie");
+
+    // Find... opens the find bar over this display.
+    ASSERT_TRUE(choose_from_menu("f"));
+    EXPECT_TRUE(wx_test_pump_until([&] { return kest_find_bar::of(text)->is_open(); }));
     frame->Destroy();
     wx_test_pump(50);
 }
