@@ -1,0 +1,268 @@
+#!/usr/bin/python3
+"""Screen reader mode through the real accessibility bus.
+
+The real client, under Xvfb on a session bus of its own with the desktop's
+accessibility bus (at-spi2-core), plays against the real development server
+and is read the way a screen reader reads it: through AT-SPI with pyatspi.
+
+  screen_reader_atspi_test.py --client BIN --devserver BIN --keys DIR [--case NAME]
+
+Cases:
+  play      --screen-reader: the review view "Game text" holds the server's
+            lines; the command line "Command line" shows what is typed and,
+            at a password prompt, only a mask in a password field; while the
+            review view has the focus (F6) fight rounds do not change it, and
+            they arrive once the focus leaves; the vitals panel describes the
+            enemy.
+  detected  no option: the desktop reports a running screen reader
+            (ScreenReaderEnabled), and the client starts in the mode.
+  off       no option, no screen reader: no review view (sighted players see no change).
+
+Run it under `dbus-run-session -- tests/support/own_display.sh`; the ctest
+entry does. Exits 0 when every check held; prints what failed otherwise.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+LIMIT = 60.0  # seconds: a bound for a failing run on a busy machine, never a measure
+
+
+def wait_for(condition, limit=LIMIT, step=0.1):
+    end = time.monotonic() + limit
+    while True:
+        try:
+            value = condition()
+        except Exception:  # an object that went away while it was read: ask again
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=False)
+
+
+class failures:
+    count = 0
+
+    @staticmethod
+    def check(ok, what):
+        if not ok:
+            failures.count += 1
+            print("FAILED:", what, flush=True)
+        return ok
+
+
+check = failures.check
+
+
+def start_devserver(devserver, keys, scratch):
+    process = subprocess.Popen([devserver, "--port", "0", "--data", os.path.join(scratch, "data"), "--keys", keys,
+                                "--tick-ms", "100"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    line = process.stdout.readline()
+    match = re.search(r"listening on .*:(\d+)", line)
+    if not match:
+        process.kill()
+        raise SystemExit("the development server did not start: " + line)
+    return process, int(match.group(1))
+
+
+def start_client(client, port, scratch, arguments):
+    home = os.path.join(scratch, "client")
+    os.makedirs(os.path.join(home, "cfg"), exist_ok=True)
+    environment = dict(os.environ)
+    for name in ("APPDATA", "USERPROFILE", "NO_AT_BRIDGE"):
+        environment.pop(name, None)
+    environment.update({"XDG_CONFIG_HOME": os.path.join(home, "cfg"), "ORMHOLD_GAME_HOST": "127.0.0.1",
+                        "ORMHOLD_GAME_PORT": str(port), "ORMHOLD_SOUNDPACK_HOST": "127.0.0.1",
+                        "ORMHOLD_SOUNDPACK_PORT": "1"})
+    output = open(os.path.join(home, "stdout.txt"), "w")
+    return subprocess.Popen([client, *arguments], cwd=home, env=environment, stdout=output,
+                            stderr=subprocess.STDOUT)
+
+
+def find_application(pid):
+    def found():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == pid:
+                return app
+        return None
+    return wait_for(found)
+
+
+def find(app, name, roles, limit=LIMIT):
+    return wait_for(lambda: pyatspi.findDescendant(
+        app, lambda o: o is not None and o.name == name and o.getRole() in roles), limit)
+
+
+def text_of(accessible):
+    text = accessible.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def focused(accessible):
+    return accessible.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "40", text)
+
+
+def enemy_in(vitals):
+    match = re.search(r"Enemy: a training dummy, (\d+)%", vitals.description or "")
+    return match.group(1) if match else None
+
+
+def case_play(arguments, scratch):
+    server, port = start_devserver(arguments.devserver, arguments.keys, scratch)
+    client = start_client(arguments.client, port, scratch, ["--screen-reader"])
+    try:
+        app = find_application(client.pid)
+        if not check(app is not None, "the client is on the accessibility bus"):
+            return
+        game_text = find(app, "Game text", (pyatspi.ROLE_TEXT,))
+        command_line = find(app, "Command line", (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY))
+        if not check(game_text is not None, "a text view named Game text") or \
+                not check(command_line is not None, "a text field named Command line"):
+            return
+        check(wait_for(lambda: "Welcome to Ormhold" in text_of(game_text)),
+              "the review view holds the server's banner: " + repr(text_of(game_text)[-300:]))
+        # The pointer on the window gives it the keyboard (Xvfb runs no window manager).
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ormhold$"],
+                                capture_output=True, text=True).stdout.split()
+        if not check(window, "a visible window titled Ormhold"):
+            return
+        xdotool("mousemove", "--window", window[0], "300", "300")
+        check(wait_for(lambda: focused(command_line)), "the command line has the focus at the start")
+
+        type_text("Ada")
+        check(wait_for(lambda: text_of(command_line) == "Ada"),
+              "the command line shows what was typed: " + repr(text_of(command_line)))
+        xdotool("key", "Return")
+        check(wait_for(lambda: "Creating the new character Ada." in text_of(game_text)),
+              "the server's answer reaches the review view")
+        check(wait_for(lambda: command_line.getRole() == pyatspi.ROLE_PASSWORD_TEXT),
+              "at the password prompt the command line is a password field")
+        type_text("secret1")
+        check(wait_for(lambda: len(text_of(command_line)) == 7), "one mask character per typed one")
+        shown = text_of(command_line)
+        check("secret" not in shown and not re.search(r"[a-z0-9]", shown),
+              "a password is never exposed as text: " + repr(shown))
+        xdotool("key", "Return")
+        type_text("secret1")
+        xdotool("key", "Return")
+        check(wait_for(lambda: command_line.getRole() != pyatspi.ROLE_PASSWORD_TEXT),
+              "after the password the command line shows text again")
+
+        type_text("e")
+        xdotool("key", "Return")
+        check(wait_for(lambda: "training dummy" in text_of(game_text)), "the Training Yard is described")
+        type_text("kill dummy")
+        xdotool("key", "Return")
+        check(wait_for(lambda: "You attack the training dummy!" in text_of(game_text)), "the fight starts")
+        vitals = find(app, "Vitals", (pyatspi.ROLE_PANEL, pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN,
+                                      pyatspi.ROLE_DRAWING_AREA, pyatspi.ROLE_CANVAS))
+        if not check(vitals is not None, "a panel named Vitals"):
+            return
+        check(wait_for(lambda: enemy_in(vitals)), "the vitals panel describes the enemy: " + repr(vitals.description))
+
+        # F6 into the review view: rounds go on, the view stays as it was.
+        xdotool("key", "F6")
+        if not check(wait_for(lambda: focused(game_text)), "F6 moves the focus to the review view"):
+            return
+        held = text_of(game_text)
+        enemy = enemy_in(vitals)
+        # A changed enemy health is a later round, whose lines came before it.
+        check(wait_for(lambda: enemy_in(vitals) != enemy), "the fight goes on while the player reads")
+        check(text_of(game_text) == held, "no line is added while the review view has the focus")
+
+        # F6 again: back to the command line, and the waiting rounds arrive.
+        xdotool("key", "F6")
+        check(wait_for(lambda: focused(command_line)), "F6 from the review view returns to the command line")
+        check(wait_for(lambda: text_of(game_text).count("The dummy") > held.count("The dummy")),
+              "the rounds that arrived meanwhile are added once the focus leaves")
+        check(text_of(game_text).startswith(held[:200]), "earlier lines stay where they were")
+    finally:
+        client.kill()
+        client.wait()
+        server.kill()
+        server.wait()
+
+
+def set_screen_reader_enabled(on):
+    subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                    "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+                    "<true>" if on else "<false>"], check=True, stdout=subprocess.DEVNULL)
+
+
+def case_start_up(arguments, scratch, reader_running):
+    set_screen_reader_enabled(reader_running)
+    server, port = start_devserver(arguments.devserver, arguments.keys, scratch)
+    client = start_client(arguments.client, port, scratch, [])
+    try:
+        app = find_application(client.pid)
+        if not check(app is not None, "the client is on the accessibility bus"):
+            return
+        # The main window's menu bar shows the client is up before asking for the view.
+        check(find(app, "Preferences", (pyatspi.ROLE_MENU,)) is not None, "the menu bar is there")
+        if reader_running:
+            check(find(app, "Game text", (pyatspi.ROLE_TEXT,)) is not None,
+                  "a running screen reader starts the client in screen reader mode")
+        else:
+            # The window's views all exist once its menu bar does: one look is enough.
+            check(find(app, "Game text", (pyatspi.ROLE_TEXT,), limit=0) is None,
+                  "without a screen reader the client shows no review view")
+    finally:
+        client.kill()
+        client.wait()
+        server.kill()
+        server.wait()
+        set_screen_reader_enabled(False)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--devserver", required=True)
+    parser.add_argument("--keys", required=True)
+    parser.add_argument("--case", choices=("play", "detected", "off"), default="play")
+    arguments = parser.parse_args()
+    if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        raise SystemExit("needs a display and a session bus: dbus-run-session -- own_display.sh ...")
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    scratch = tempfile.mkdtemp(prefix="ormhold-atspi-")
+    try:
+        if not wait_for(lambda: subprocess.run(
+                ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                 "--method", "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0):
+            raise SystemExit("the accessibility bus did not start")
+        if arguments.case == "play":
+            case_play(arguments, scratch)
+        else:
+            case_start_up(arguments, scratch, arguments.case == "detected")
+    finally:
+        launcher.terminate()
+        launcher.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+    if failures.count:
+        sys.exit(1)
+    print("all checks held")
+
+
+if __name__ == "__main__":
+    main()
