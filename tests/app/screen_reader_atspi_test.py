@@ -80,6 +80,8 @@ def start_devserver(devserver, keys, scratch):
 
 
 def start_client(client, port, scratch, arguments):
+    check(wait_for(lambda: subprocess.run(["xdpyinfo"], capture_output=True).returncode == 0),
+          "the display answers")
     home = os.path.join(scratch, "client")
     os.makedirs(os.path.join(home, "cfg"), exist_ok=True)
     environment = dict(os.environ)
@@ -89,19 +91,28 @@ def start_client(client, port, scratch, arguments):
                         "ORMHOLD_GAME_PORT": str(port), "ORMHOLD_SOUNDPACK_HOST": "127.0.0.1",
                         "ORMHOLD_SOUNDPACK_PORT": "1"})
     output = open(os.path.join(home, "stdout.txt"), "w")
-    return subprocess.Popen([client, *arguments], cwd=home, env=environment, stdout=output,
-                            stderr=subprocess.STDOUT)
+    process = subprocess.Popen([client, *arguments], cwd=home, env=environment, stdout=output,
+                               stderr=subprocess.STDOUT)
+    process.args_output = output.name
+    return process
 
 
-def find_application(pid):
+def find_application(client):
     def found():
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == pid:
+            if app is not None and app.get_process_id() == client.pid:
                 return app
         return None
-    return wait_for(found)
+    app = wait_for(found)
+    if app is None:
+        desktop = pyatspi.Registry.getDesktop(0)
+        print("applications on the bus:", [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)],
+              "client's exit status:", client.poll(), flush=True)
+        print(open(client.args_output).read()[-6000:], flush=True)
+
+    return app
 
 
 def find(app, name, roles, limit=LIMIT):
@@ -131,7 +142,7 @@ def case_play(arguments, scratch):
     server, port = start_devserver(arguments.devserver, arguments.keys, scratch)
     client = start_client(arguments.client, port, scratch, ["--screen-reader"])
     try:
-        app = find_application(client.pid)
+        app = find_application(client)
         if not check(app is not None, "the client is on the accessibility bus"):
             return
         game_text = find(app, "Game text", (pyatspi.ROLE_TEXT,))
@@ -203,10 +214,16 @@ def case_play(arguments, scratch):
         server.wait()
 
 
-def set_screen_reader_enabled(on):
+def set_status(name, on):
     subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                    "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+                    "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", name,
                     "<true>" if on else "<false>"], check=True, stdout=subprocess.DEVNULL)
+
+
+def set_screen_reader_enabled(on):
+    # Accessibility stays on for the toolkit either way, as on a desktop that has it.
+    set_status("IsEnabled", True)
+    set_status("ScreenReaderEnabled", on)
 
 
 def case_start_up(arguments, scratch, reader_running):
@@ -214,7 +231,7 @@ def case_start_up(arguments, scratch, reader_running):
     server, port = start_devserver(arguments.devserver, arguments.keys, scratch)
     client = start_client(arguments.client, port, scratch, [])
     try:
-        app = find_application(client.pid)
+        app = find_application(client)
         if not check(app is not None, "the client is on the accessibility bus"):
             return
         # The main window's menu bar shows the client is up before asking for the view.
@@ -231,7 +248,18 @@ def case_start_up(arguments, scratch, reader_running):
         client.wait()
         server.kill()
         server.wait()
-        set_screen_reader_enabled(False)
+
+
+def accessibility_bus_ready():
+    """The launcher gives the bus's address, and a bus answers there."""
+    reply = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                            "--method", "org.a11y.Bus.GetAddress"], capture_output=True, text=True)
+    match = re.search(r"'([^']+)'", reply.stdout)
+    if reply.returncode != 0 or not match:
+        return False
+    return subprocess.run(["gdbus", "call", "--address", match.group(1), "--dest", "org.freedesktop.DBus",
+                           "--object-path", "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetId"],
+                          capture_output=True).returncode == 0
 
 
 def main():
@@ -243,13 +271,14 @@ def main():
     arguments = parser.parse_args()
     if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         raise SystemExit("needs a display and a session bus: dbus-run-session -- own_display.sh ...")
+    # The launcher keeps the switches in the desktop's settings: here in memory
+    # only, never in the settings of the user who runs the test.
+    os.environ["GSETTINGS_BACKEND"] = "memory"
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     scratch = tempfile.mkdtemp(prefix="ormhold-atspi-")
     try:
-        if not wait_for(lambda: subprocess.run(
-                ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                 "--method", "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0):
+        if not wait_for(accessibility_bus_ready):
             raise SystemExit("the accessibility bus did not start")
         if arguments.case == "play":
             case_play(arguments, scratch)
