@@ -5,10 +5,15 @@
 
 namespace {
 
-// The bars' labels start with a space to part them from the bar.
-std::string trimmed(std::string text) {
-    size_t start = text.find_first_not_of(' ');
-    return start == std::string::npos ? std::string() : text.substr(start);
+// The bars' labels are padded with spaces to line up on screen; a reader needs none.
+std::string trimmed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out.push_back(c);
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
 }
 
 }  // namespace

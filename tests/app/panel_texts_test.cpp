@@ -9,7 +9,7 @@ TEST(PanelTexts, VitalBarsReadAsTheyAreLabelled) {
     kest_vital_bars bars;
     bars.set_vitals(150, 300, 40, 80, 90, 90);
     bars.set_exp_values({425});
-    EXPECT_EQ(kest_vitals_text(bars), "hp:  150/300, mana:   40/80, move:   90/90");
+    EXPECT_EQ(kest_vitals_text(bars), "hp: 150/300, mana: 40/80, move: 90/90");
     EXPECT_EQ(kest_experience_text(bars), "exp: 42%");
     EXPECT_EQ(kest_enemy_text(bars), "No enemy");
     bars.set_enemy("a training dummy", 75);
