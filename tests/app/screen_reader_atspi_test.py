@@ -13,7 +13,8 @@ Cases:
             at a password prompt, only a mask in a password field; while the
             review view has the focus (F6) fight rounds do not change it, and
             they arrive once the focus leaves; the vitals panel describes the
-            enemy.
+            enemy; with the channel window on, F6 goes on to "Channel text",
+            which holds the selected tab's messages.
   detected  no option: the desktop reports a running screen reader
             (ScreenReaderEnabled), and the client starts in the mode.
   off       no option, no screen reader: no review view (sighted players see no change).
@@ -207,6 +208,39 @@ def case_play(arguments, scratch):
         check(wait_for(lambda: text_of(game_text).count("The dummy") > held.count("The dummy")),
               "the rounds that arrived meanwhile are added once the focus leaves")
         check(text_of(game_text).startswith(held[:200]), "earlier lines stay where they were")
+
+        # The channel window, switched on from the menu as a reader does it, and its text after F6, F6.
+        item = find(app, "Tabbed Channel Window", (pyatspi.ROLE_CHECK_MENU_ITEM,))
+        if not check(item is not None, "the menu item Tabbed Channel Window"):
+            return
+        item.queryAction().doAction(0)
+        channel_view = find(app, "Channel text", (pyatspi.ROLE_TEXT,))
+        if not check(channel_view is not None, "a text view named Channel text"):
+            return
+        check(wait_for(lambda: channel_view.getState().contains(pyatspi.STATE_SHOWING)),
+              "the channel view shows with the channel window")
+        type_text("chat hello there")
+        xdotool("key", "Return")
+        check(wait_for(lambda: text_of(command_line) == ""), "the chat line was sent")
+        xdotool("key", "F6")
+        check(wait_for(lambda: focused(game_text)), "F6 moves the focus to the review view")
+        xdotool("key", "F6")
+        check(wait_for(lambda: focused(channel_view)), "F6 from the review view moves on to the channel view")
+        check(wait_for(lambda: "[chat] Ada: hello there" in text_of(channel_view)),
+              "the channel view holds the selected tab's text: " + repr(text_of(channel_view)[-300:]))
+        xdotool("key", "F6")
+        check(wait_for(lambda: focused(command_line)), "F6 from the channel view returns to the command line")
+
+        # The Preferences switch: kept in the system configuration, for the next start.
+        switch = find(app, "Screen Reader Support", (pyatspi.ROLE_CHECK_MENU_ITEM,))
+        if not check(switch is not None, "the menu item Screen Reader Support"):
+            return
+        switch.queryAction().doAction(0)
+        check(wait_for(lambda: "Screen reader support is on from the next start." in text_of(game_text)),
+              "the switch says when it takes effect")
+        stored = os.path.join(scratch, "client", "cfg", "Ormhold", "ormhold.cfg")
+        check(wait_for(lambda: re.search(r"screen_reader_support>\s*1", open(stored).read())),
+              "the switch is kept in ormhold.cfg")
     finally:
         client.kill()
         client.wait()
