@@ -79,9 +79,16 @@ void kest_review_lines::add(std::string_view text) {
     if (waiting_.size() > max_lines_) waiting_.pop_front();
 }
 
+void kest_review_lines::set_open_line(std::string_view text) { open_wanted_ = clean_line(text); }
+
 kest_review_update kest_review_lines::take_update() {
     kest_review_update update;
-    if (held_ || waiting_.empty()) return update;
+    if (held_ || !has_waiting()) return update;
+    if (!open_shown_.empty()) {
+        // Taken away whole, with the line feed before it, and shown again below if still open.
+        update.remove_tail_characters = count_characters(open_shown_) + (shown_.empty() ? 0 : 1);
+        open_shown_.clear();
+    }
     size_t total = shown_.size() + waiting_.size();
     size_t cut = total > max_lines_ ? total - max_lines_ : 0;
     if (cut >= shown_.size() && !shown_.empty()) {
@@ -103,12 +110,19 @@ kest_review_update kest_review_lines::take_update() {
         shown_.push_back(std::move(added));
     }
     waiting_.clear();
+    if (!open_wanted_.empty()) {
+        if (!shown_.empty()) update.append.push_back('\n');
+        update.append += open_wanted_;
+        open_shown_ = open_wanted_;
+    }
     return update;
 }
 
 void kest_review_lines::clear() {
     shown_.clear();
     waiting_.clear();
+    open_wanted_.clear();
+    open_shown_.clear();
 }
 
 std::string kest_review_lines::shown_text() const {
@@ -117,5 +131,6 @@ std::string kest_review_lines::shown_text() const {
         if (&shown != &shown_.front()) text.push_back('\n');
         text += shown.text;
     }
+    if (!open_shown_.empty()) text += (shown_.empty() ? "" : "\n") + open_shown_;
     return text;
 }

@@ -8,6 +8,10 @@
 // last max_lines lines. Waiting lines are bounded the same way: a flood
 // while the player reads keeps only its newest max_lines lines.
 //
+// The open line, a prompt that waits for its line feed ("Password: "), is
+// shown after the last line and replaced as it grows or completes; it does
+// not count as one of the max_lines.
+//
 // Positions count characters (Unicode code points), as the toolkit's text
 // control counts them. Lines are kept as valid UTF-8: a line that is not
 // (the game's 8-bit text) is read as Latin-1; control characters other than
@@ -20,10 +24,12 @@
 #include <string>
 #include <string_view>
 
+// Applied in this order: the tail, then the front, then the appended text.
 struct kest_review_update {
-    int64_t remove_characters = 0;  // from the front of the view's text
-    std::string append;             // UTF-8, added at the end (starts with "\n" when text remains)
-    bool empty() const { return remove_characters == 0 && append.empty(); }
+    int64_t remove_tail_characters = 0;  // from the end of the view's text (the open line going)
+    int64_t remove_characters = 0;       // from the front of the view's text
+    std::string append;                  // UTF-8, added at the end (starts with "\n" when text remains)
+    bool empty() const { return remove_tail_characters == 0 && remove_characters == 0 && append.empty(); }
 };
 
 class kest_review_lines {
@@ -33,10 +39,12 @@ public:
     explicit kest_review_lines(size_t max_lines = default_max_lines);
 
     void add(std::string_view line);
+    // The text of the line not yet completed; empty when there is none.
+    void set_open_line(std::string_view line);
     // Held while the player reads in the view: take_update gives nothing.
     void set_held(bool held) { held_ = held; }
     bool held() const { return held_; }
-    bool has_waiting() const { return !waiting_.empty(); }
+    bool has_waiting() const { return !waiting_.empty() || open_wanted_ != open_shown_; }
 
     // What the view must change now; afterwards it holds shown_lines().
     kest_review_update take_update();
@@ -62,4 +70,6 @@ private:
     bool held_ = false;
     std::deque<line> shown_;
     std::deque<line> waiting_;
+    std::string open_wanted_;  // the open line as it is now
+    std::string open_shown_;   // the open line the view holds
 };

@@ -16,6 +16,11 @@ void kest_review_view::line_completed(std::string_view plain_line) {
     schedule_update();
 }
 
+void kest_review_view::show_open_line(std::string_view plain_text) {
+    lines_.set_open_line(plain_text);
+    if (lines_.has_waiting()) schedule_update();
+}
+
 void kest_review_view::clear_lines() {
     lines_.clear();
     Clear();
@@ -31,6 +36,10 @@ void kest_review_view::update() {
     update_scheduled_ = false;
     kest_review_update change = lines_.take_update();
     if (change.empty()) return;
+    if (change.remove_tail_characters > 0) {
+        long end = GetLastPosition();
+        Remove(end - static_cast<long>(change.remove_tail_characters), end);
+    }
     if (change.remove_characters > 0) Remove(0, static_cast<long>(change.remove_characters));
     // Appending moves the caret to the end, where a reader coming back starts.
     if (!change.append.empty()) AppendText(wxString::FromUTF8(change.append));

@@ -6,7 +6,8 @@
 // While it has the focus, arriving lines wait (review_lines.h) so the
 // reader's place never jumps; they are added when the focus leaves. Lines
 // arriving together are added in one change, on the next turn of the event
-// loop, not one by one.
+// loop, not one by one. A prompt still waiting for its line feed is shown
+// as the last line, so the player can read what the game asks.
 #pragma once
 
 #include <string_view>
@@ -23,6 +24,8 @@ public:
     kest_review_view(wxWindow* parent, size_t max_lines);
 
     void line_completed(std::string_view plain_line) override;
+    // The display's open line (a prompt without its line feed yet), shown last.
+    void show_open_line(std::string_view plain_text);
     // Empties the view (the scrollback was cleared).
     void clear_lines();
 

@@ -155,6 +155,7 @@ void kest_screen_reader_views::clear() {
 }
 
 void kest_screen_reader_views::tick() {
+    review_->show_open_line(mw_.main_display->model().open_line());
     if (++ticks_ < describe_period_ticks) return;
     ticks_ = 0;
     describe_panels();

@@ -15,6 +15,8 @@ struct view_text {
     std::u32string text;
 
     void apply(const kest_review_update& update) {
+        ASSERT_LE(update.remove_tail_characters, static_cast<int64_t>(text.size()));
+        text.erase(text.size() - static_cast<size_t>(update.remove_tail_characters));
         ASSERT_LE(update.remove_characters, static_cast<int64_t>(text.size()));
         text.erase(0, static_cast<size_t>(update.remove_characters));
         text += decode(update.append);
@@ -113,5 +115,34 @@ TEST(ReviewLines, LinesBecomeValidTextWithoutControlCharacters) {
     for (const clean_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(kest_review_lines::clean_line(c.line), c.shown);
+    }
+}
+
+// A prompt without its line feed is shown last and replaced as it grows,
+// completes or goes, also when the lines before it are cut.
+TEST(ReviewLines, OpenLineIsShownLastAndReplaced) {
+    struct step {
+        std::vector<std::string> completed;  // lines completed before the update
+        std::string open;                    // the open line at the update
+        std::string view;                    // the view's text afterwards
+    };
+    const step steps[] = {
+        {{}, "By what name are you known? ", "By what name are you known? "},
+        {{}, "By what name are you known? Ad", "By what name are you known? Ad"},
+        {{"By what name are you known? Ada"}, "Choose a password: ", "By what name are you known? Ada\nChoose a password: "},
+        {{"Choose a password: ", "Welcome, Ada.", "You are in the Square."}, "",
+         "Welcome, Ada.\nYou are in the Square."},
+        {{"caf\xe9 is open."}, "\xe2\x82\xac> ", "You are in the Square.\ncaf\xc3\xa9 is open.\n\xe2\x82\xac> "},
+        {{}, "", "You are in the Square.\ncaf\xc3\xa9 is open."},
+    };
+    kest_review_lines lines(2);
+    view_text view;
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.view);
+        for (const std::string& line : s.completed) lines.add(line);
+        lines.set_open_line(s.open);
+        view.apply(lines.take_update());
+        EXPECT_EQ(view.text, view_text::decode(s.view));
+        EXPECT_EQ(lines.shown_text(), s.view);
     }
 }

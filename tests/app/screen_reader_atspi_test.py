@@ -153,6 +153,8 @@ def case_play(arguments, scratch):
             return
         check(wait_for(lambda: "Welcome to Ormhold" in text_of(game_text)),
               "the review view holds the server's banner: " + repr(text_of(game_text)[-300:]))
+        check(wait_for(lambda: text_of(game_text).endswith("By what name are you known? ")),
+              "the prompt, still without its line feed, is the last line: " + repr(text_of(game_text)[-100:]))
         # The pointer on the window gives it the keyboard (Xvfb runs no window manager).
         window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ormhold$"],
                                 capture_output=True, text=True).stdout.split()
@@ -165,8 +167,8 @@ def case_play(arguments, scratch):
         check(wait_for(lambda: text_of(command_line) == "Ada"),
               "the command line shows what was typed: " + repr(text_of(command_line)))
         xdotool("key", "Return")
-        check(wait_for(lambda: "Creating the new character Ada." in text_of(game_text)),
-              "the server's answer reaches the review view")
+        check(wait_for(lambda: text_of(game_text).endswith("Creating the new character Ada.\nChoose a password: ")),
+              "the server's answer and its prompt reach the review view")
         check(wait_for(lambda: command_line.getRole() == pyatspi.ROLE_PASSWORD_TEXT),
               "at the password prompt the command line is a password field")
         type_text("secret1")
