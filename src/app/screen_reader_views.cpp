@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <wx/textctrl.h>
 
@@ -183,5 +184,16 @@ void kest_screen_reader_views::describe_panels() {
         kest_set_accessible_description(group, from_game_text(kest_group_text(group->members().members())));
     }
     if (mw_.automap_display) kest_set_accessible_name(mw_.automap_display, "Map");
+    if (kest_channel_window* channels = mw_.channel_window.get()) {
+        // Each tab by its channel's name; the selected one says so.
+        const kest_channel_window_panel* selected = channels->current_channel();
+        std::vector<kest_channel_window_panel*> panels = channels->channels();
+        if (channels->all_panel()) panels.insert(panels.begin(), channels->all_panel());
+        for (const kest_channel_window_panel* panel : panels) {
+            if (!panel->tab_button()) continue;
+            kest_set_accessible_name(panel->tab_button(), "Channel tab " + from_game_text(panel->name));
+            kest_set_accessible_description(panel->tab_button(), panel == selected ? "selected" : "");
+        }
+    }
     name_buttons(&mw_);
 }

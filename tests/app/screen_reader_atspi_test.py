@@ -34,6 +34,9 @@ import time
 
 import pyatspi
 
+# The roles a toolkit may give a window the client draws itself.
+PANEL_ROLES = (pyatspi.ROLE_PANEL, pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_DRAWING_AREA,
+               pyatspi.ROLE_CANVAS)
 LIMIT = 60.0  # seconds: a bound for a failing run on a busy machine, never a measure
 
 
@@ -188,8 +191,7 @@ def case_play(arguments, scratch):
         type_text("kill dummy")
         xdotool("key", "Return")
         check(wait_for(lambda: "You attack the training dummy!" in text_of(game_text)), "the fight starts")
-        vitals = find(app, "Vitals", (pyatspi.ROLE_PANEL, pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN,
-                                      pyatspi.ROLE_DRAWING_AREA, pyatspi.ROLE_CANVAS))
+        vitals = find(app, "Vitals", PANEL_ROLES)
         if not check(vitals is not None, "a panel named Vitals"):
             return
         check(wait_for(lambda: enemy_in(vitals)), "the vitals panel describes the enemy: " + repr(vitals.description))
@@ -224,6 +226,7 @@ def case_play(arguments, scratch):
         type_text("chat hello there")
         xdotool("key", "Return")
         check(wait_for(lambda: text_of(command_line) == ""), "the chat line was sent")
+        check(find(app, "Channel tab chat", PANEL_ROLES) is not None, "the chat channel's tab is named")
         xdotool("key", "F6")
         check(wait_for(lambda: focused(game_text)), "F6 moves the focus to the review view")
         xdotool("key", "F6")
