@@ -18,6 +18,7 @@
 #include "config/system_config.h"
 #include "core/debug_log.h"
 #include "display/channel_window.h"
+#include "panels/direction_buttons.h"
 #include "panels/group_display.h"
 #include "panels/image_button.h"
 #include "panels/status_bar.h"
@@ -196,4 +197,11 @@ void kest_screen_reader_views::describe_panels() {
         }
     }
     name_buttons(&mw_);
+    if (kest_direction_buttons* directions = mw_.direction_buttons.get()) {
+        // A lit direction is an exit of the room.
+        for (int32_t i = 0; i < KEST_DIR_COUNT; ++i) {
+            if (kest_command_button* button = directions->button(i))
+                kest_set_accessible_description(button, button->lit() ? "exit" : "no exit");
+        }
+    }
 }

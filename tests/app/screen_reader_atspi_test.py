@@ -101,22 +101,33 @@ def start_client(client, port, scratch, arguments):
     return process
 
 
-def find_application(client):
-    def found():
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == client.pid:
-                return app
-        return None
-    app = wait_for(found)
-    if app is None:
-        desktop = pyatspi.Registry.getDesktop(0)
-        print("applications on the bus:", [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)],
-              "client's exit status:", client.poll(), flush=True)
-        print(open(client.args_output).read()[-6000:], flush=True)
+def application_of(client):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == client.pid:
+            return app
+    return None
 
-    return app
+
+def start_client_on_bus(client_binary, port, scratch, arguments):
+    """The client and its application on the accessibility bus (None when it never shows).
+
+    A client that could not open the display at all is started again: on
+    this shared machine a new virtual display now and then refuses its first
+    toolkit connection, which says nothing about the client."""
+    for attempt in range(3):
+        client = start_client(client_binary, port, scratch, arguments)
+        app = wait_for(lambda: application_of(client) or client.poll() is not None)
+        if app is not True and app:
+            return client, app
+        output = open(client.args_output).read()
+        print("the client did not come up on the accessibility bus; exit status", client.poll(), flush=True)
+        print(output[-3000:], flush=True)
+        if client.poll() is None or "Unable to initialize GTK+" not in output:
+            return client, None
+        client.wait()
+    return client, None
 
 
 def find(app, name, roles, limit=LIMIT):
@@ -144,9 +155,8 @@ def enemy_in(vitals):
 
 def case_play(arguments, scratch):
     server, port = start_devserver(arguments.devserver, arguments.keys, scratch)
-    client = start_client(arguments.client, port, scratch, ["--screen-reader"])
+    client, app = start_client_on_bus(arguments.client, port, scratch, ["--screen-reader"])
     try:
-        app = find_application(client)
         if not check(app is not None, "the client is on the accessibility bus"):
             return
         game_text = find(app, "Game text", (pyatspi.ROLE_TEXT,))
@@ -188,6 +198,12 @@ def case_play(arguments, scratch):
         type_text("e")
         xdotool("key", "Return")
         check(wait_for(lambda: "training dummy" in text_of(game_text)), "the Training Yard is described")
+        # The yard's exits are west and north-west: the direction buttons say which are exits.
+        west, north = find(app, "W", PANEL_ROLES), find(app, "N", PANEL_ROLES)
+        if check(west is not None and north is not None, "the direction buttons are named by their labels"):
+            check(wait_for(lambda: west.description == "exit" and north.description == "no exit"),
+                  "the lit direction buttons are described as exits: W %r, N %r" % (west.description,
+                                                                                    north.description))
         type_text("kill dummy")
         xdotool("key", "Return")
         check(wait_for(lambda: "You attack the training dummy!" in text_of(game_text)), "the fight starts")
@@ -268,9 +284,8 @@ def set_screen_reader_enabled(on):
 def case_start_up(arguments, scratch, reader_running):
     set_screen_reader_enabled(reader_running)
     server, port = start_devserver(arguments.devserver, arguments.keys, scratch)
-    client = start_client(arguments.client, port, scratch, [])
+    client, app = start_client_on_bus(arguments.client, port, scratch, [])
     try:
-        app = find_application(client)
         if not check(app is not None, "the client is on the accessibility bus"):
             return
         # The main window's menu bar shows the client is up before asking for the view.
