@@ -13,6 +13,9 @@ kest_native_command_line::kest_native_command_line(wxWindow* parent, const wxStr
                  wxTE_PROCESS_ENTER | wxWANTS_CHARS | wxBORDER_NONE, wxDefaultValidator, name),
       model_(std::move(model)) {
     kest_set_accessible_name(this, accessible_name);
+    // The drawn field's colours, for anyone looking on.
+    SetBackgroundColour(*wxBLACK);
+    SetForegroundColour(*wxWHITE);
     Bind(wxEVT_KEY_DOWN, &kest_native_command_line::on_key_down, this);
     Bind(wxEVT_KEY_UP, &kest_native_command_line::on_key_up, this);
     Bind(wxEVT_CHAR, &kest_native_command_line::on_char, this);
