@@ -97,7 +97,8 @@ def start_client(client, port, scratch, arguments):
     output = open(os.path.join(home, "stdout.txt"), "w")
     process = subprocess.Popen([client, *arguments], cwd=home, env=environment, stdout=output,
                                stderr=subprocess.STDOUT)
-    process.args_output = output.name
+    output.close()  # the client has its own copy
+    process.output_path = output.name
     return process
 
 
@@ -121,7 +122,7 @@ def start_client_on_bus(client_binary, port, scratch, arguments):
         app = wait_for(lambda: application_of(client) or client.poll() is not None)
         if app is not True and app:
             return client, app
-        output = open(client.args_output).read()
+        output = open(client.output_path).read()
         print("the client did not come up on the accessibility bus; exit status", client.poll(), flush=True)
         print(output[-3000:], flush=True)
         if client.poll() is None or "Unable to initialize GTK+" not in output:
