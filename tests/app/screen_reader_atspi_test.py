@@ -156,8 +156,9 @@ def enemy_in(vitals):
 
 def case_play(arguments, scratch):
     server, port = start_devserver(arguments.devserver, arguments.keys, scratch)
-    client, app = start_client_on_bus(arguments.client, port, scratch, ["--screen-reader"])
+    client = None
     try:
+        client, app = start_client_on_bus(arguments.client, port, scratch, ["--screen-reader"])
         if not check(app is not None, "the client is on the accessibility bus"):
             return
         game_text = find(app, "Game text", (pyatspi.ROLE_TEXT,))
@@ -264,8 +265,9 @@ def case_play(arguments, scratch):
         check(wait_for(lambda: re.search(r"screen_reader_support>\s*1", open(stored).read())),
               "the switch is kept in ormhold.cfg")
     finally:
-        client.kill()
-        client.wait()
+        if client:
+            client.kill()
+            client.wait()
         server.kill()
         server.wait()
 
@@ -285,8 +287,9 @@ def set_screen_reader_enabled(on):
 def case_start_up(arguments, scratch, reader_running):
     set_screen_reader_enabled(reader_running)
     server, port = start_devserver(arguments.devserver, arguments.keys, scratch)
-    client, app = start_client_on_bus(arguments.client, port, scratch, [])
+    client = None
     try:
+        client, app = start_client_on_bus(arguments.client, port, scratch, [])
         if not check(app is not None, "the client is on the accessibility bus"):
             return
         # The main window's menu bar shows the client is up before asking for the view.
@@ -299,8 +302,9 @@ def case_start_up(arguments, scratch, reader_running):
             check(find(app, "Game text", (pyatspi.ROLE_TEXT,), limit=0) is None,
                   "without a screen reader the client shows no review view")
     finally:
-        client.kill()
-        client.wait()
+        if client:
+            client.kill()
+            client.wait()
         server.kill()
         server.wait()
 
