@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev lld
   libre2-dev
   libspeechd-dev speech-dispatcher
-  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi libgtk-3-dev
   desktop-file-utils appstream lintian dpkg-dev
 )
 

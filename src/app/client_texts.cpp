@@ -4,6 +4,7 @@
 #include "app/command_host.h"
 #include "app/command_line.h"
 #include "app/command_line_model.h"
+#include "app/screen_reader_mode.h"
 #include "app/session_commands.h"
 #include "config/config_directory.h"
 #include "core/string_buffer.h"
@@ -86,6 +87,12 @@ const char* const function_key_help_lines[] = {
     nullptr,
 };
 
+// Screen reader mode takes F6 from the function keys.
+const char* const screen_reader_help_lines[] = {
+    "F6                - move between the command line, the game text and the channel text",
+    nullptr,
+};
+
 const char* const history_help_lines[] = {
     "Up/Down           - look through previous commands",
     nullptr,
@@ -103,6 +110,7 @@ void show_keyboard_help(kest_command_host& host) {
     write_banner(host);
     write_lines(host, keyboard_help_lines);
     if (host.login_state() == 2) write_lines(host, function_key_help_lines);
+    if (screen_reader_mode()) write_lines(host, screen_reader_help_lines);
     write_lines(host, history_help_lines);
     finish_banner(host);
 }

@@ -7,19 +7,57 @@
 #include "app/config_commands.h"
 #include "app/gui_timer.h"
 #include "app/main_window.h"
+#include "app/native_command_line.h"
+#include "app/screen_reader_mode.h"
 #include "config/zconfig.h"
 #include "panels/shared_fonts.h"
 
 kest_input_window::kest_input_window(kest_mw* main_window, const wxString& name)
     : kest_embedded_window(main_window, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, name),
       host_(std::make_unique<kest_mw_command_host>(*main_window, *this)) {
-    editor_ = new zclient_command_line_editor(this, name + " input window", *host_);
-    editor_->set_keypad_walking(ZConfig::instance().get_keypad_walking() != 0);
+    if (screen_reader_mode()) {
+        native_ = new kest_native_command_line(this, name + " input window",
+                                               std::make_unique<zclient_command_line_model>(*host_));
+        native_->SetFont(get_text_font());
+    } else {
+        editor_ = new zclient_command_line_editor(this, name + " input window", *host_);
+    }
+    set_keypad_walking(ZConfig::instance().get_keypad_walking() != 0);
     Bind(wxEVT_SIZE, &kest_input_window::on_size, this);
     on_layout(true);
 }
 
-void kest_input_window::SetFocus() { editor_->SetFocus(); }
+void kest_input_window::SetFocus() { field()->SetFocus(); }
+
+wxWindow* kest_input_window::field() {
+    if (native_) return native_;
+    return editor_;
+}
+
+zclient_command_line_model& kest_input_window::command_model() {
+    if (native_) return static_cast<zclient_command_line_model&>(native_->model());
+    return editor_->zclient_model();
+}
+
+void kest_input_window::select_history_list(const char* name) { command_model().history.select_history_list(name); }
+void kest_input_window::set_pushthrough(bool on) { command_model().pushthrough = on; }
+void kest_input_window::set_keypad_walking(bool on) { command_model().keypad_walking = on; }
+
+void kest_input_window::set_hidden_input(bool on) {
+    if (native_) {
+        native_->set_hidden_input(on);
+    } else {
+        editor_->set_hidden_input(on);
+    }
+}
+
+void kest_input_window::manual_clipboard_paste() {
+    if (native_) {
+        native_->manual_clipboard_paste();
+    } else {
+        editor_->manual_clipboard_paste();
+    }
+}
 
 // The main window may size this panel like any window; the drawing surface follows.
 void kest_input_window::on_size(wxSizeEvent& event) {
@@ -38,7 +76,7 @@ kest_input_window::~kest_input_window() {
 
 void kest_input_window::on_layout(bool) {
     wxSize size = GetClientSize();
-    editor_->SetSize(2, 1, std::max(size.GetWidth() - 4, 1), std::max(size.GetHeight() - 2, 1));
+    field()->SetSize(2, 1, std::max(size.GetWidth() - 4, 1), std::max(size.GetHeight() - 2, 1));
 }
 
 void kest_input_window::render(kest_bitmap& bitmap) {
@@ -55,7 +93,7 @@ void kest_input_window::render(kest_bitmap& bitmap) {
     }
 }
 
-void kest_input_window::on_text_font_changed() { editor_->SetFont(get_text_font()); }
+void kest_input_window::on_text_font_changed() { field()->SetFont(get_text_font()); }
 
 void kest_input_window::flash() {
     if (!flash_timer_) {
@@ -87,7 +125,7 @@ void process_command_line(const char* line, int32_t echo, kest_command_origin or
 }
 
 void select_history_list(const char* name) {
-    if (kest_input_window* input = kest_main_input_window()) input->editor()->select_history_list(name);
+    if (kest_input_window* input = kest_main_input_window()) input->select_history_list(name);
 }
 
 void config_cmd_process(const char* text) {

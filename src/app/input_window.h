@@ -17,6 +17,7 @@
 class kest_gui_timer;
 class kest_mw;
 class kest_mw_command_host;
+class kest_native_command_line;
 
 class kest_input_window : public kest_embedded_window {
 public:
@@ -39,16 +40,29 @@ public:
     // 0 normal, 1 white frame, 2 black frame.
     int32_t flash_state() const { return flash_state_; }
 
+    // The drawn field; null in screen reader mode, where native_line() is the command line.
     zclient_command_line_editor* editor() { return editor_; }
-    kest_command_dispatcher& dispatcher() { return editor_->zclient_model().dispatcher(); }
+    kest_native_command_line* native_line() { return native_; }
+    kest_command_dispatcher& dispatcher() { return command_model().dispatcher(); }
+
+    // The command line's model and settings, whichever field shows it.
+    zclient_command_line_model& command_model();
+    void select_history_list(const char* name);
+    void set_hidden_input(bool on);
+    void set_pushthrough(bool on);
+    void set_keypad_walking(bool on);
+    void manual_clipboard_paste();
     kest_mw_command_host& host() { return *host_; }
 
 private:
+    // The field that shows the command line: the drawn one or the native one.
+    wxWindow* field();
     void on_size(wxSizeEvent& event);
     static void on_flash_tick(void* self, kest_gui_timer* timer);
 
     std::unique_ptr<kest_mw_command_host> host_;
     zclient_command_line_editor* editor_ = nullptr;
+    kest_native_command_line* native_ = nullptr;
     kest_gui_timer* flash_timer_ = nullptr;
     int32_t flash_state_ = 0;
 };

@@ -18,6 +18,8 @@
 #include "app/kest_wx.h"
 #include "app/input_window.h"
 #include "app/main_display.h"
+#include "app/screen_reader_mode.h"
+#include "app/screen_reader_views.h"
 #include "app/main_window_geometry.h"
 #include "app/command_host_mw.h"
 #include "app/session_window_mw.h"
@@ -33,6 +35,7 @@
 #include "panels/fkey_buttons.h"
 #include "panels/hint_buttons.h"
 #include "app/popup_manager.h"
+#include "config/system_config.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
 #include "display/transliterate.h"
@@ -92,7 +95,9 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     create_button_bars();
     menu_bar_ = kest_mw_build_menu_bar(*this);
     SetMenuBar(menu_bar_);
+    set_check(zconfig_check_item::screen_reader_support, client_system_config().screen_reader_support != 0);
     create_popup_manager();
+    if (screen_reader_mode()) screen_reader_views_ = std::make_unique<kest_screen_reader_views>(*this);
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) {
         dialogs_ = std::make_unique<kest_confirm_dialogs>(this, input->dispatcher());
     }
@@ -167,6 +172,7 @@ void kest_mw::OnTimer(wxTimerEvent&) {
         focus_to_input_pending_ = false;
     }
     server_main_loop();
+    if (screen_reader_views_) screen_reader_views_->tick();
     show_pending_notice();
     open_pending_url();
     if (layout_dirty) {
@@ -322,7 +328,8 @@ void kest_mw::layout() {
 void kest_mw::apply_layout(const kest_mw_layout_result& result) {
     place_status_panels(result);
     place_button_bars(result);
-    const kest_mw_placement& main = result.main_display;
+    kest_mw_placement main = result.main_display;
+    if (screen_reader_views_) main = screen_reader_views_->place_review_view(main);
     main_display->set_position_and_size(main.x, main.y, main.width, main.height);
     main_display->scroll_to_end();
     place_automap(result.automap);
@@ -525,6 +532,7 @@ bool kest_mw::save_log_to_file(const char* path, bool plain) {
 void kest_mw::clear_scrollback() {
     main_display->clear_ansi_text();
     if (channel_window) channel_window->clear_channels();
+    if (screen_reader_views_) screen_reader_views_->clear();
     show_notice("Scrollback cleared.");
 }
 
@@ -574,15 +582,15 @@ void kest_mw::open_link_with_notice(const char* address, const char* notice) { o
 
 // The input line and status bar join these once they exist.
 void kest_mw::paste_into_input() {
-    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->editor()->manual_clipboard_paste();
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->manual_clipboard_paste();
 }
 
 void kest_mw::set_editor_keypad_walking(bool on) {
-    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->editor()->set_keypad_walking(on);
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->set_keypad_walking(on);
 }
 
 void kest_mw::set_editor_pushthrough(bool on) {
-    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->editor()->set_pushthrough(on);
+    if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->set_pushthrough(on);
 }
 
 

@@ -40,6 +40,7 @@ class kest_direction_buttons;
 class kest_hint_buttons;
 class kest_fkey_manager;
 class kest_popup_manager;
+class kest_screen_reader_views;
 
 class kest_mw : public kest_frame, public zconfig_view, public kest_notice_output {
 public:
@@ -122,6 +123,9 @@ public:
 
     // Whether a component a menu item drives exists in this build.
     bool has_component(kest_mw_needs needs) const;
+
+    // Screen reader mode's native views and F6; null when the mode is off.
+    kest_screen_reader_views* screen_reader_views() const { return screen_reader_views_.get(); }
 
     // The game session: the connection, and everything the server sends.
     kest_mw_session* session() const { return session_.get(); }
@@ -246,6 +250,7 @@ private:
     std::unique_ptr<kest_mw_session> session_;
     std::unique_ptr<kest_confirm_dialogs> dialogs_;
     std::unique_ptr<kest_button_host> button_host_;
+    std::unique_ptr<kest_screen_reader_views> screen_reader_views_;
 };
 
 // The one main window, or null before it is built and after it is destroyed.

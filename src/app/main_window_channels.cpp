@@ -3,6 +3,7 @@
 // switches that show and hide them.
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/screen_reader_views.h"
 #include "app/web_link.h"
 #include "config/zconfig.h"
 #include "display/channel_window.h"
@@ -31,7 +32,9 @@ void kest_mw::attach_group_display() {
 
 void kest_mw::place_channel_window_and_group(const kest_mw_layout_result& result) {
     if (channel_window) {
-        if (const kest_mw_placement& p = result.channel_window; p.placed) {
+        kest_mw_placement p = result.channel_window;
+        if (screen_reader_views_) p = screen_reader_views_->place_channel_view(p);
+        if (p.placed) {
             channel_window->set_rect(p.x, p.y, p.width, p.height);
             channel_window->set_shown(true);
         } else if (channel_window->shown()) {

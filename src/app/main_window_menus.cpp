@@ -5,6 +5,7 @@
 #include "app/input_window.h"
 #include "app/main_window.h"
 #include "app/web_link.h"
+#include "config/system_config.h"
 #include "config/zconfig.h"
 #include "display/ansi_palette.h"
 
@@ -97,6 +98,15 @@ void toggle_url_linking(kest_mw&, int32_t) { config().set_url_hotlinking(!config
 void toggle_sounds(kest_mw&, int32_t) { config().SetSystemAudio(!config().get_system_audio_enable()); }
 void toggle_music(kest_mw&, int32_t) { config().SetSystemMusic(!config().get_system_music_enable()); }
 void default_preferences(kest_mw&, int32_t) { config().use_default_preferences(); }
+// The mode is decided at start-up (screen_reader_mode.h), so the switch tells when it applies.
+void toggle_screen_reader(kest_mw& mw, int32_t) {
+    kest_client_system_config& system = client_system_config();
+    bool on = system.screen_reader_support == 0;
+    system.set_screen_reader_support(on ? 1 : 0);
+    mw.set_check(check::screen_reader_support, on);
+    mw.show_notice(on ? "Screen reader support is on from the next start."
+                      : "Screen reader support is off from the next start.");
+}
 
 void set_button_colour(kest_mw&, int32_t value) { config().set_current_theme(value); }
 void set_background_colour(kest_mw&, int32_t value) { config().set_current_background_theme(value); }
@@ -222,6 +232,8 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     separator(preferences_menu),
     toggle(preferences_menu, "Enable Sounds", check::enable_sounds, toggle_sounds, needs::audio),
     toggle(preferences_menu, "Enable Music", check::enable_music, toggle_music, needs::audio),
+    separator(preferences_menu),
+    toggle(preferences_menu, "Screen Reader Support", check::screen_reader_support, toggle_screen_reader),
     separator(preferences_menu),
     command(preferences_menu, "Use Default Preferences", default_preferences),
 

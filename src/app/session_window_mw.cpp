@@ -100,7 +100,7 @@ void kest_mw_session::end_popup_output(bool undivert) {
 void kest_mw_session::select_history_list(const char* name) { ::select_history_list(name); }
 
 void kest_mw_session::set_hidden_input(bool on) {
-    if (kest_input_window* input = kest_main_input_window()) input->editor()->set_hidden_input(on);
+    if (kest_input_window* input = kest_main_input_window()) input->set_hidden_input(on);
 }
 
 void kest_mw_session::set_editor_pushthrough(bool on) { mw_.set_editor_pushthrough(on); }

@@ -1,5 +1,6 @@
 #include "config/system_config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -108,6 +109,9 @@ void kest_client_system_config::load_xml_system_config(kest_xml_reader& reader) 
             reader.read_data(&system_music_enable);
         } else if (word_equal(tag, "screen_reader_support")) {
             reader.read_data(&screen_reader_support);
+        } else if (word_equal(tag, "review_view_lines")) {
+            reader.read_data(&review_view_lines);
+            review_view_lines = std::clamp(review_view_lines, 100, 100000);
         } else if (word_equal(tag, "uuid")) {
             if (reader.read_data(data, sizeof(data))) {
                 uuid = cut(data, max_uuid);
@@ -193,6 +197,7 @@ bool kest_client_system_config::save_system_config_file() {
     writer.write_leaf("system_music_enable", system_music_enable);
     // Written only when on, so a file of an older client stays as it was.
     if (screen_reader_support) writer.write_leaf("screen_reader_support", screen_reader_support);
+    if (review_view_lines != default_review_view_lines) writer.write_leaf("review_view_lines", review_view_lines);
     if (!window_geometries.empty()) {
         writer.write_tag("window_geometry_list", true);
         for (const kest_window_geometry& g : window_geometries) {

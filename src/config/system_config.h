@@ -64,6 +64,9 @@ public:
     int32_t system_audio_enable = 1;
     int32_t system_music_enable = 1;
     int32_t screen_reader_support = 0;  // the player's "Screen Reader Support" switch
+    // Lines the screen reader's review view keeps; a stored value is brought into 100..100,000.
+    static constexpr int32_t default_review_view_lines = 5000;
+    int32_t review_view_lines = default_review_view_lines;
     std::string uuid;
     int32_t uuid_create_time = 0;  // seconds since 1970
     std::vector<kest_window_geometry> window_geometries;  // oldest first

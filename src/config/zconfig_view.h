@@ -43,6 +43,7 @@ enum class zconfig_check_item {
     colorflash_enable,          // "Show &Color Flash Events"
     enable_sounds,              // "Enable Sounds"
     enable_music,               // "Enable Music"
+    screen_reader_support,      // "Screen Reader Support" (kept in the system configuration)
 };
 
 // Radio groups; the value selects the item, as the setting stores it.

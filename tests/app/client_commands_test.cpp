@@ -10,7 +10,9 @@
 #include "app/client_commands.h"
 #include "app/client_texts.h"
 #include "app/command_test_host.h"
+#include "app/command_line.h"
 #include "app/config_commands.h"
+#include "app/screen_reader_mode.h"
 #include "app/zclient_command_line_model.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
@@ -268,6 +270,15 @@ TEST(client_texts, keyboard_help_names_function_keys_only_while_logged_in) {
     show_keyboard_help(host);
     EXPECT_EQ(host.take(),
               banner + body + "\nF1-F12            - trigger aliases 'f01' through 'f12'" + up_down + banner + "\n{R}");
+    // Screen reader mode names F6, which moves the focus there.
+    command_line_screen_reader = true;
+    decide_screen_reader_mode();
+    show_keyboard_help(host);
+    command_line_screen_reader = false;
+    decide_screen_reader_mode();
+    EXPECT_EQ(host.take(), banner + body + "\nF1-F12            - trigger aliases 'f01' through 'f12'" +
+                               "\nF6                - move between the command line, the game text and the channel text" +
+                               up_down + banner + "\n{R}");
 }
 
 TEST(client_texts, version_report_asks_the_server_only_while_logged_in) {

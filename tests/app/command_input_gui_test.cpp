@@ -1,11 +1,14 @@
 // The real client on the virtual display, typed at with xdotool as a person
 // would: a client command, a line recalled with the arrow keys, a file
 // command typed by the player, and //quit. The debug log shows what ran.
+// The same again in screen reader mode, where the command line is the
+// toolkit's own text field driven by the same model.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/client_process.h"
 
@@ -21,11 +24,23 @@ void type_line(const std::string& text) {
 
 }  // namespace
 
-TEST(command_input, typed_commands_history_recall_and_quit_in_the_real_client) {
+struct input_field_case {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+class command_input : public ::testing::TestWithParam<input_field_case> {};
+
+INSTANTIATE_TEST_SUITE_P(fields, command_input,
+                         ::testing::Values(input_field_case{"drawn_field", {}},
+                                           input_field_case{"screen_reader_native_field", {"--screen-reader"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(command_input, typed_commands_history_recall_and_quit_in_the_real_client) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
     // The connection the client starts by itself is refused at once on loopback.
     client_process client(fs::path(::testing::TempDir()) / ("ormhold_input_" + std::to_string(getpid())),
-                          {{"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", "1"}}, {});
+                          {{"ORMHOLD_GAME_HOST", "127.0.0.1"}, {"ORMHOLD_GAME_PORT", "1"}}, GetParam().arguments);
     ASSERT_TRUE(client.started());
 
     std::string window = find_window("^Ormhold$", 30s);

@@ -224,3 +224,32 @@ TEST_F(system_config_file, screen_reader_switch_is_kept) {
     EXPECT_EQ(read.screen_reader_support, 1);
     EXPECT_EQ(read.system_audio_enable, 0);
 }
+
+// The review view's size is kept when changed, left out of the file at its
+// default, and a hand-edited value out of range is brought back into it.
+TEST_F(system_config_file, review_view_lines_are_kept_within_range) {
+    kest_client_system_config c;
+    c.file_name = "ormhold.cfg";
+    c.set_system_audio_enable(0);
+    EXPECT_EQ(read_whole_file(path()).find("review_view_lines"), std::string::npos);
+    c.review_view_lines = 4321;
+    c.set_system_audio_enable(1);
+    std::string text = read_whole_file(path());
+    {
+        kest_client_system_config read;
+        ASSERT_TRUE(read.load_system_config_file("ormhold.cfg"));
+        EXPECT_EQ(read.review_view_lines, 4321);
+    }
+    struct range_case {
+        const char* stored;
+        int32_t read;
+    };
+    for (const range_case& r : {range_case{"9999999", 100000}, range_case{"-5", 100}, range_case{"0", 100}}) {
+        std::string edited = text;
+        edited.replace(edited.find("4321", edited.find("review_view_lines")), 4, r.stored);
+        write_file(path(), edited);
+        kest_client_system_config read;
+        ASSERT_TRUE(read.load_system_config_file("ormhold.cfg"));
+        EXPECT_EQ(read.review_view_lines, r.read) << r.stored;
+    }
+}
