@@ -18,8 +18,10 @@ const char* const class_names[KEST_PAL_DEFAULT_DIM] = {
 
 bool put(FILE* file, const char* text) { return fputs(text, file) >= 0; }
 
+}  // namespace
+
 // "<" ">" and "&" become entities; every other byte, line feeds included, is kept.
-std::string escaped(std::string_view text) {
+std::string kest_html_escaped(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 16);
     for (char c : text) {
@@ -33,8 +35,6 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-}  // namespace
-
 const char* kest_html_class_for(int32_t code, int32_t flags) {
     int32_t first = kest_ansi_family_first_row(code);
     if (first < 0) {
@@ -44,7 +44,7 @@ const char* kest_html_class_for(int32_t code, int32_t flags) {
     return class_names[first + kest_ansi_family_offset(flags)];
 }
 
-bool kest_write_html_log(FILE* file, const kest_render_list& list, time_t when) {
+bool kest_write_html_head(FILE* file, time_t when) {
     bool ok = put(file, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n");
     kest_string_buffer line;
     line.append("<html>\n<head>\n<title>Ormhold Logfile - ").append_ctime(when).append("</title>\n");
@@ -60,14 +60,20 @@ bool kest_write_html_log(FILE* file, const kest_render_list& list, time_t when) 
     ok = put(file, "</style>\n") && ok;
     ok = put(file, "</head>\n") && ok;
     ok = put(file, "<body><pre><tt>\n") && ok;
+    return ok;
+}
+
+bool kest_write_html_tail(FILE* file) { return put(file, "\n</tt></pre></body>\n</html>\n"); }
+
+bool kest_write_html_log(FILE* file, const kest_render_list& list, time_t when) {
+    bool ok = kest_write_html_head(file, when);
     for (const kest_render_list_entry& entry : list) {
         ok = fprintf(file, "<span class=\"%s\">", kest_html_class_for(entry.code, entry.flags)) >= 0 && ok;
-        std::string text = escaped(entry.text);
+        std::string text = kest_html_escaped(entry.text);
         ok = fwrite(text.data(), 1, text.size(), file) == text.size() && ok;
         ok = put(file, "</span>") && ok;
     }
-    ok = put(file, "\n</tt></pre></body>\n</html>\n") && ok;
-    return ok;
+    return kest_write_html_tail(file) && ok;
 }
 
 bool kest_write_plain_log(FILE* file, const kest_render_list& list) {

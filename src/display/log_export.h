@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "display/render_list.h"
 
@@ -16,6 +18,13 @@ bool kest_write_html_log(FILE* file, const kest_render_list& list, time_t when);
 
 // The text of every run, unchanged, with no markup.
 bool kest_write_plain_log(FILE* file, const kest_render_list& list);
+
+// The saved page's parts before and after the text, which the session log
+// writes around the lines it adds as they arrive. Both return false when a write failed.
+bool kest_write_html_head(FILE* file, time_t when);
+bool kest_write_html_tail(FILE* file);
+// "<" ">" and "&" as entities; every other byte kept.
+std::string kest_html_escaped(std::string_view text);
 
 // The span class of a run, or "bogus" (and a logged error) for an unknown code.
 const char* kest_html_class_for(int32_t code, int32_t flags);
