@@ -27,6 +27,7 @@
 #include "automap/automap_display.h"
 #include "automap/automap_frame.h"
 #include "display/channel_window.h"
+#include "display/session_log.h"
 #include "panels/group_display.h"
 #include "panels/command_button.h"
 #include "panels/direction_buttons.h"
@@ -147,6 +148,10 @@ kest_mw::~kest_mw() {
     save_timer_.Stop();
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(nullptr);
     session_.reset();
+    if (session_log_) {
+        if (main_display) main_display->set_text_observer(nullptr);
+        session_log_->stop();
+    }
     destroy_button_bars();
     audio_.reset();
     ZConfig::instance().attach_view(nullptr);
@@ -168,6 +173,7 @@ void kest_mw::OnTimer(wxTimerEvent&) {
     }
     server_main_loop();
     show_pending_notice();
+    tick_session_log();
     open_pending_url();
     if (layout_dirty) {
         layout();

@@ -27,6 +27,7 @@ void kest_ansi_display_model::display_tilde_text(const char* text, int32_t lengt
 
 void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
     add_colored_text(text, length);
+    if (text_observer_) text_observer_->text_shown(std::string_view(text, length), current_code_, current_flags_);
     if (line_observers_.empty()) return;
     // A run ends at a line feed, so only its last byte can be one.
     if (text[length - 1] == '\n') --length;

@@ -42,6 +42,14 @@ public:
     virtual void line_completed(std::string_view plain_line) = 0;
 };
 
+// Told of the same text as it is shown, with the colour it is shown in (the
+// ANSI code and flags, see kest_html_class_for): what a coloured session log needs.
+class kest_text_observer {
+public:
+    virtual ~kest_text_observer() = default;
+    virtual void text_shown(std::string_view text, int32_t code, int32_t flags) = 0;
+};
+
 class kest_ansi_display_model : private kest_ansi_parser_client {
 public:
     // Background of the whole text area while the reverse attribute is current.
@@ -84,6 +92,10 @@ public:
     // A line still open when the first observer is added is told in part.
     void add_line_observer(kest_line_observer* observer);
     void remove_line_observer(kest_line_observer* observer);
+    // At most one; null for none. The display does not own it.
+    void set_text_observer(kest_text_observer* observer) { text_observer_ = observer; }
+    // Moves the text not yet in the render list into it, so the list holds everything shown.
+    void flush_pending() { flush_if_pending(); }
 
     // Set whenever either interpreter is given text; the receiver of a batch clears it.
     bool new_text = false;
@@ -133,6 +145,7 @@ private:
     kest_render_list render_list_;
     bool suspended_ = false;
     std::vector<kest_line_observer*> line_observers_;
+    kest_text_observer* text_observer_ = nullptr;
     std::string observed_line_;  // the open line's text, kept only while someone observes
     // Index of the first entry added after suspension; empty when the text was
     // cleared while suspended (the view is then rebuilt from the start).

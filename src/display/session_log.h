@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "core/wall_clock.h"
+#include "display/ansi_display_model.h"
 #include "display/render_list.h"
 
-class kest_session_log {
+class kest_session_log : public kest_text_observer {
 public:
     enum class format { plain, html };
     // HTML for a name ending in ".htm" or ".html" (any case), else plain text.
@@ -46,6 +47,7 @@ public:
     // Text as it was shown, in the colour of an ANSI code and flags (see
     // kest_html_class_for); carriage returns are dropped.
     void add_text(std::string_view text, int32_t code, int32_t flags);
+    void text_shown(std::string_view text, int32_t code, int32_t flags) override { add_text(text, code, flags); }
     // A line that was not shown (hidden by a player's rule), in the default colour; no line feed.
     void add_unshown_line(std::string_view line);
     // What the scrollback already holds, written before the text that follows.
