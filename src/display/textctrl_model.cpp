@@ -8,7 +8,7 @@
 namespace {
 std::atomic<bool> url_detection{true};
 std::atomic<bool> default_timestamps{false};
-std::atomic<bool> default_split_view{true};
+std::atomic<bool> default_split_view{false};  // the window turns it on from the setting
 const kest_textctrl_border_style default_border_style;
 }  // namespace
 

@@ -94,7 +94,7 @@ struct kest_textctrl_stamp {
     uint32_t seconds;  // since 1970
 };
 
-// What new text controls start with; each control can then be switched on its own.
+// What new text controls start with (both off); each control can then be switched on its own.
 void kest_textctrl_set_default_timestamps(bool on);
 void kest_textctrl_set_default_split_view(bool on);
 
