@@ -184,6 +184,8 @@ public:
     void set_tooltips_enabled(bool on) override;
     void set_compact_font(bool on) override;
     void set_url_hotlinking(bool on) override;
+    void show_timestamps(bool on) override;
+    void set_split_scrollback(bool on) override;
     void set_scrollback_lines(int32_t lines) override;
     void select_palette(int32_t font_colors_setting) override;
     void apply_text_font(const config_font& wanted) override;

@@ -43,7 +43,7 @@ enum class zconfig_check_item {
     colorflash_enable,          // "Show &Color Flash Events"
     enable_sounds,              // "Enable Sounds"
     enable_music,               // "Enable Music"
-    timestamps,                 // "&Timestamps"
+    timestamps,                 // "Ti&mestamps"
     split_scrollback,           // "Split View When Scrolled Back"
 };
 

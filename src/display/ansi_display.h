@@ -37,10 +37,10 @@ public:
     void set_palette(int32_t font_colors_setting) { model_.set_palette(font_colors_setting); }
 
     // The saved logs; files are expected open in binary mode.
-    bool render_get_html_color(FILE* file, time_t when = time(nullptr)) {
-        return model_.render_get_html_color(file, when);
+    bool render_get_html_color(FILE* file, time_t when = time(nullptr), bool with_times = false) {
+        return model_.render_get_html_color(file, when, with_times);
     }
-    bool write_plain_log(FILE* file) { return model_.write_plain_log(file); }
+    bool write_plain_log(FILE* file, bool with_times = false) { return model_.write_plain_log(file, with_times); }
 
     // 20,000 lines of random coloured words straight into the control (not the
     // log), then a count line on the display and record sizes in the debug log.

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/wall_clock.h"
 #include "display/ansi_parser.h"
 #include "display/ansi_palette.h"
 #include "display/render_list.h"
@@ -81,8 +83,13 @@ public:
     int32_t palette() const { return palette_id_; }
 
     // The saved logs. The pending run is flushed into the render list first.
-    bool render_get_html_color(FILE* file, time_t when = time(nullptr));
-    bool write_plain_log(FILE* file);
+    // With times, each line starts with the time it began to arrive.
+    bool render_get_html_color(FILE* file, time_t when = time(nullptr), bool with_times = false);
+    bool write_plain_log(FILE* file, bool with_times = false);
+    // The clock that stamps arriving lines for the saved logs (the system's by default; kept by reference).
+    void set_clock(const kest_wall_clock& clock) { clock_ = &clock; }
+    // Seconds since 1970 when the render list's text line n (0: the first kept) began to arrive; -1 when unknown.
+    int64_t kept_line_time(int64_t line) const;
 
     // Fills the view with 20,000 lines of random words in random colours, bypassing
     // the render list. Returns the letters and spaces written.
@@ -146,6 +153,18 @@ private:
     bool suspended_ = false;
     std::vector<kest_line_observer*> line_observers_;
     kest_text_observer* text_observer_ = nullptr;
+
+    // Arrival times: lines from first_line on (counted since the last clear)
+    // began to arrive at seconds; one entry per second that saw lines begin.
+    struct line_stamp {
+        int64_t first_line;
+        uint32_t seconds;
+    };
+    void stamp_arriving_text(const char* text, int32_t length);
+    const kest_wall_clock* clock_ = &kest_system_wall_clock();
+    std::deque<line_stamp> line_stamps_;
+    int64_t line_feeds_seen_ = 0;  // since the last clear
+    bool at_line_start_ = true;
     std::string observed_line_;  // the open line's text, kept only while someone observes
     // Index of the first entry added after suspension; empty when the text was
     // cleared while suspended (the view is then rebuilt from the start).

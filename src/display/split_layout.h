@@ -22,7 +22,8 @@ public:
         int32_t lower_rows = 0;    // whole rows in the lower part
     };
 
-    // The setting: off keeps the display whole when scrolled back. Switching it on restores the default share.
+    // The setting (off at first): off keeps the display whole when scrolled
+    // back. Switching it on restores the default share.
     void set_enabled(bool on);
     bool enabled() const { return enabled_; }
     // The lower part's share in percent; 0 after the divider was dragged away.
@@ -40,6 +41,6 @@ public:
     void drag_to(int32_t y, int32_t client_height, int32_t line_height);
 
 private:
-    bool enabled_ = true;
+    bool enabled_ = false;
     int32_t percent_ = default_percent;
 };

@@ -7,19 +7,13 @@
 
 namespace {
 std::atomic<bool> url_detection{true};
-std::atomic<bool> default_timestamps{false};
-std::atomic<bool> default_split_view{false};  // the window turns it on from the setting
 const kest_textctrl_border_style default_border_style;
 }  // namespace
 
 void kest_textctrl_set_url_detection(bool on) { url_detection = on; }
 bool kest_textctrl_url_detection() { return url_detection; }
-void kest_textctrl_set_default_timestamps(bool on) { default_timestamps = on; }
-void kest_textctrl_set_default_split_view(bool on) { default_split_view = on; }
 
 kest_textctrl_model::kest_textctrl_model() {
-    timestamps_shown_ = default_timestamps;
-    split_.set_enabled(default_split_view);
     start_line(0, false);
     lines_advanced_ = false;
 }

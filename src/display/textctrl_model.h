@@ -94,10 +94,6 @@ struct kest_textctrl_stamp {
     uint32_t seconds;  // since 1970
 };
 
-// What new text controls start with (both off); each control can then be switched on its own.
-void kest_textctrl_set_default_timestamps(bool on);
-void kest_textctrl_set_default_split_view(bool on);
-
 // Whether clicking an address opens it (the url_hotlinking option); on by default.
 void kest_textctrl_set_url_detection(bool on);
 bool kest_textctrl_url_detection();
@@ -156,7 +152,7 @@ public:
     // Width of the gutter in pixels (0 while timestamps are hidden).
     int32_t gutter_width() const;
 
-    // --- split view while scrolled back (split_layout.h) ---
+    // --- split view while scrolled back (split_layout.h); off until switched on ---
     void set_split_view(bool on);
     bool split_open() const { return split_parts().split; }
     kest_split_layout::parts split_parts() const;
