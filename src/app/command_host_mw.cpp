@@ -9,6 +9,7 @@
 #include "app/popup_manager.h"
 #include "automap/automap_display.h"
 #include "display/channel_window.h"
+#include "display/session_log.h"
 #include "panels/hint_buttons.h"
 #include "panels/status_display.h"
 #include "core/debug_log.h"

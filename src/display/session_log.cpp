@@ -120,7 +120,12 @@ void kest_session_log::write(std::string_view bytes) {
 }
 
 void kest_session_log::fail(const std::string& why) {
-    failure_ = "Session log stopped: cannot write " + path_ + ": " + why + ".";
+    give_up("Session log stopped: cannot write " + path_ + ": " + why + ".");
+}
+
+// Closes the file without writing more (what is still buffered may be lost); the next tick reports why.
+void kest_session_log::give_up(const std::string& message) {
+    failure_ = message;
     fclose(file_);
     file_ = nullptr;
     line_.clear();
@@ -138,11 +143,7 @@ bool kest_session_log::tick(std::string* error) {
         if (fflush(file_) != 0) {
             fail(strerror(errno));
         } else if (file_replaced()) {
-            failure_ = "Session log stopped: " + path_ + " was removed.";
-            fclose(file_);
-            file_ = nullptr;
-            line_.clear();
-            line_open_ = false;
+            give_up("Session log stopped: " + path_ + " was removed.");
         }
     }
     if (failure_.empty()) return true;

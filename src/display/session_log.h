@@ -65,6 +65,7 @@ private:
     void end_line();
     void write(std::string_view bytes);
     void fail(const std::string& why);
+    void give_up(const std::string& message);
     bool file_replaced() const;
 
     const kest_wall_clock& clock_;

@@ -12,7 +12,8 @@ kest_split_layout::parts kest_split_layout::compute(int32_t client_height, int32
     parts p;
     p.upper_height = client_height;
     if (!enabled_ || percent_ <= 0 || !scrolled_back || line_height <= 0) return p;
-    int32_t rows = std::max(static_cast<int32_t>(static_cast<int64_t>(client_height) * percent_ / 100 / line_height), 1);
+    int64_t lower_height = static_cast<int64_t>(client_height) * percent_ / 100;
+    int32_t rows = std::max(static_cast<int32_t>(lower_height / line_height), 1);
     int32_t lower_top = bottom_row_top - (rows - 1) * line_height;
     int32_t upper_height = lower_top - divider_height;
     if (upper_height < 2 * line_height) return p;  // no room: the display stays whole
@@ -36,7 +37,8 @@ void kest_split_layout::drag_to(int32_t y, int32_t client_height, int32_t line_h
         return;
     }
     // At least one row, and never so much that the upper part loses its two rows.
-    int32_t most = std::min<int32_t>(max_percent, (client_height - 2 * line_height - divider_height) * 100 / client_height);
+    int32_t upper_least = 2 * line_height + divider_height;
+    int32_t most = std::min<int32_t>(max_percent, (client_height - upper_least) * 100 / client_height);
     int32_t least = (line_height * 100 + client_height - 1) / client_height;
     percent_ = std::clamp<int32_t>(below * 100 / client_height, least, std::max(least, most));
 }

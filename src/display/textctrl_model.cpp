@@ -46,8 +46,8 @@ void kest_textctrl_model::set_covered_right(int32_t width) {
 }
 
 int32_t kest_textctrl_model::text_area_width() const {
-    return std::max(client_width_ - std::max(scroll_bar_width_, covered_right_) - 2 * border_thickness() - gutter_width(),
-                    0);
+    int32_t beside_text = std::max(scroll_bar_width_, covered_right_) + 2 * border_thickness() + gutter_width();
+    return std::max(client_width_ - beside_text, 0);
 }
 
 int32_t kest_textctrl_model::visible_rows() const { return std::max(scrolled_height() / line_height_, 1); }
