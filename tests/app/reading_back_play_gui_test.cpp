@@ -166,6 +166,15 @@ TEST_F(reading_back, the_session_log_follows_the_game_across_a_reconnect_without
     ASSERT_TRUE(shows("Session log " + path + " closed."));
     type("//echo after the log");
     ASSERT_TRUE(shows("after the log"));
+    // A full disk: the first flush fails, the log stops and says so once.
+    type("//log /dev/full");
+    const std::string full = "Session log stopped: cannot write /dev/full: No space left on device.";
+    ASSERT_TRUE(shows(full));
+    wx_test_pump(200);  // ticks go on: none may repeat it
+    type("//echo still shown");
+    ASSERT_TRUE(shows("still shown"));
+    EXPECT_EQ(count_of(display_text(*mw->main_display), full), 1u);
+    EXPECT_EQ(kest_main_input_window()->host().session_log_path(), "");
 
     std::string log = read_whole_file(path);
     EXPECT_EQ(log.find("secret99"), std::string::npos) << log;
