@@ -2,7 +2,8 @@
 // development server: scrolled back while the server keeps talking, the main
 // display splits, the upper part holds still and the lower part shows what
 // the display shows at its end; and the session log follows the game across
-// a reconnect until //log off, without the password typed.
+// a reconnect until //log off, without the password typed, and stops with
+// one message when the disk is full.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
