@@ -248,6 +248,7 @@ protected:
 private:
     // textctrl_text.cpp
     void append_byte(char c);
+    void stamp_arriving_text();
     void drop_oldest_lines();
     void shift_positions(int32_t dropped);
     void flow_to(uint64_t end);
@@ -281,7 +282,6 @@ private:
     void paint_rows_up(kest_bitmap& bitmap, int32_t line, int32_t bottom_top, int32_t lowest_top);
     void paint_lower_part(kest_bitmap& bitmap, const kest_split_layout::parts& parts);
     void paint_stamp(kest_bitmap& bitmap, int32_t line, int32_t y);
-    void stamp_arriving_text();
     void paint_line(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y);
     void paint_border(kest_bitmap& bitmap);
 
