@@ -21,6 +21,7 @@
 #include "app/web_link.h"
 #include "automap/automap_display.h"
 #include "config/zconfig.h"
+#include "display/session_log.h"
 #include "panels/shared_fonts.h"
 #include "panels/title_room.h"
 #include "app/confirm_dialogs.h"
@@ -209,6 +210,21 @@ TEST_F(main_window_gui, timestamps_and_the_split_view_follow_their_menu_items) {
         choose("&Preferences", row.label);
         EXPECT_EQ(row.in_display(), before) << row.label;
     }
+}
+
+TEST_F(main_window_gui, log_session_menu_item_stops_a_running_log) {
+    std::string path = std::string("/tmp/ormhold_mw_session_") + std::to_string(getpid()) + ".txt";
+    mw->start_session_log(path, false);
+    ASSERT_TRUE(mw->session_log().active());
+    mw->write_notice_text("\nlogged line\n");
+    choose("&File", "Log Session to File...");  // while logging it stops the log, without a dialog
+    EXPECT_FALSE(mw->session_log().active());
+    EXPECT_NE(saved_plain_text().find("Session log " + path + " closed."), std::string::npos);
+    std::string log = read_whole_file(path);
+    unlink(path.c_str());
+    EXPECT_NE(log.find("Logging the session to " + path + ".\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("logged line\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("closed"), std::string::npos) << log;
 }
 
 TEST_F(main_window_gui, font_colours_switch_the_palette_with_a_notice) {
