@@ -101,6 +101,35 @@ void run_colorflash(dispatcher& d, const char*, const char* arguments) {
     d.host().refresh_main_display();
 }
 
+void run_log(dispatcher& d, const char*, const char* arguments) {
+    kest_command_host& host = d.host();
+    std::string rest = rest_or_empty(arguments);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+    const std::string scrollback_option = "-scrollback";
+    bool with_scrollback = rest.compare(0, scrollback_option.size(), scrollback_option) == 0 &&
+                           (rest.size() == scrollback_option.size() || rest[scrollback_option.size()] == ' ');
+    if (with_scrollback) {
+        rest.erase(0, scrollback_option.size());
+        rest.erase(0, rest.find_first_not_of(" \t") == std::string::npos ? rest.size() : rest.find_first_not_of(" \t"));
+    }
+    if (rest.empty()) {
+        std::string path = host.session_log_path();
+        host.show_notice(path.empty() ? "Not logging the session. Syntax: //log [-scrollback] <file>, //log off"
+                                      : ("Logging the session to " + path + ".").c_str());
+    } else if (rest == "off" && !with_scrollback) {
+        if (host.session_log_path().empty()) host.show_notice("Not logging the session.");
+        else host.stop_session_log();
+    } else {
+        host.start_session_log(rest.c_str(), with_scrollback);
+    }
+}
+
+void run_timestamps(dispatcher& d, const char*, const char*) {
+    ZConfig& config = ZConfig::instance();
+    config.set_timestamps(!config.get_timestamps());
+    d.host().show_notice(config.get_timestamps() ? "Timestamps shown." : "Timestamps hidden.");
+}
+
 void run_connect(dispatcher& d, const char*, const char* arguments) {
     d.host().session().connect_to_server(arguments ? atoi(arguments) : 0);
 }
@@ -124,6 +153,8 @@ const kest_client_command kest_client_commands[] = {
     {"//echo", 3, scope::any_state, false, run_echo},
     {"//debuglevel", 5, scope::any_state, false, run_debuglevel},
     {"//debugfilename", 8, scope::any_state, true, run_debugfilename},
+    {"//log", 0, scope::any_state, true, run_log},
+    {"//timestamps", 5, scope::any_state, false, run_timestamps},
     {"//debugfill", 0, scope::any_state, false, run_debugfill},
     {"//icons", 0, scope::any_state, false, run_icons},
     {"//soundtest", 0, scope::any_state, false, run_soundtest},

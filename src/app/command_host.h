@@ -72,4 +72,10 @@ public:
     virtual bool get_clipboard(std::wstring* text) = 0;
 
     virtual kest_session_commands& session() = 0;
+
+    // --- session log: starting and stopping report in the main display ---
+    virtual void start_session_log(const char* path, bool with_scrollback) = 0;
+    virtual void stop_session_log() = 0;
+    // The file being written, or "" when no session log runs.
+    virtual std::string session_log_path() = 0;
 };

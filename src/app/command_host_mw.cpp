@@ -9,6 +9,7 @@
 #include "app/popup_manager.h"
 #include "automap/automap_display.h"
 #include "display/channel_window.h"
+#include "display/session_log.h"
 #include "panels/hint_buttons.h"
 #include "panels/status_display.h"
 #include "core/debug_log.h"
@@ -72,6 +73,16 @@ void kest_mw_command_host::process_tagged_data(const char* tag, const char*) {
 }
 
 void kest_mw_command_host::system_shutdown() { mw_.system_shutdown_handler(); }
+
+void kest_mw_command_host::start_session_log(const char* path, bool with_scrollback) {
+    mw_.start_session_log(path, with_scrollback);
+}
+
+void kest_mw_command_host::stop_session_log() { mw_.stop_session_log(); }
+
+std::string kest_mw_command_host::session_log_path() {
+    return mw_.session_log().active() ? mw_.session_log().path() : std::string();
+}
 
 // Control and a digit: only while logged in.
 void kest_mw_command_host::toggle_popup(int32_t number) {

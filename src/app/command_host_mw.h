@@ -51,6 +51,9 @@ public:
     void open_find() override;
     void set_clipboard(const char* utf8) override;
     bool get_clipboard(std::wstring* text) override;
+    void start_session_log(const char* path, bool with_scrollback) override;
+    void stop_session_log() override;
+    std::string session_log_path() override;
     kest_session_commands& session() override { return session_ ? *session_ : no_session_; }
     // The session layer, when the client has one (null: no session).
     void attach_session(kest_session_commands* session) { session_ = session; }

@@ -29,6 +29,7 @@
 #include "automap/automap_display.h"
 #include "automap/automap_frame.h"
 #include "display/channel_window.h"
+#include "display/session_log.h"
 #include "panels/group_display.h"
 #include "panels/command_button.h"
 #include "panels/direction_buttons.h"
@@ -152,6 +153,10 @@ kest_mw::~kest_mw() {
     save_timer_.Stop();
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(nullptr);
     session_.reset();
+    if (session_log_) {
+        if (main_display) main_display->set_text_observer(nullptr);
+        session_log_->stop();
+    }
     destroy_button_bars();
     audio_.reset();
     ZConfig::instance().attach_view(nullptr);
@@ -174,6 +179,7 @@ void kest_mw::OnTimer(wxTimerEvent&) {
     server_main_loop();
     if (screen_reader_views_) screen_reader_views_->tick();
     show_pending_notice();
+    tick_session_log();
     open_pending_url();
     if (layout_dirty) {
         layout();
@@ -512,7 +518,10 @@ bool kest_mw::save_log_to_file(const char* path, bool plain) {
     if (!file) {
         message.append("\n\nError - unable to open file '").append(path).append("'.\nLogfile was not saved!\n\n");
     } else {
-        ok = plain ? main_display->write_plain_log(file) : main_display->render_get_html_color(file);
+        // Lines carry their arrival times while the displays show them.
+        bool times = ZConfig::instance().get_timestamps() != 0;
+        ok = plain ? main_display->write_plain_log(file, times)
+                   : main_display->render_get_html_color(file, time(nullptr), times);
         ok = fclose(file) == 0 && ok;
         if (ok) {
             message.append(plain ? "\n\nPlain text log saved to file '" : "\n\nHTML log saved to file '")
@@ -614,6 +623,17 @@ void kest_mw::set_radio(zconfig_radio_group group, int32_t value) {
 void kest_mw::set_tooltips_enabled(bool on) { ::set_tooltips_enabled(on); }
 void kest_mw::set_compact_font(bool on) { set_text_font_tight_lines(on); }
 void kest_mw::set_url_hotlinking(bool on) { kest_textctrl_set_url_detection(on); }
+// The main display and the channel tabs (popups keep their plain lists).
+void kest_mw::show_timestamps(bool on) {
+    if (main_display) main_display->set_timestamps_shown(on);
+    if (channel_window) channel_window->set_timestamps_shown(on);
+}
+
+void kest_mw::set_split_scrollback(bool on) {
+    if (main_display) main_display->set_split_view(on);
+    if (channel_window) channel_window->set_split_view(on);
+}
+
 void kest_mw::set_scrollback_lines(int32_t lines) { kest_textctrl_set_line_limit(lines); }
 void kest_mw::select_palette(int32_t font_colors_setting) {
     if (main_display) main_display->set_palette(font_colors_setting);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
@@ -41,6 +43,7 @@ class kest_hint_buttons;
 class kest_fkey_manager;
 class kest_popup_manager;
 class kest_screen_reader_views;
+class kest_session_log;
 
 class kest_mw : public kest_frame, public zconfig_view, public kest_notice_output {
 public:
@@ -91,6 +94,18 @@ public:
     // the result (saved or not) is written to the main display.
     void save_logfile();
     bool save_log_to_file(const char* path, bool plain);
+
+    // The session log (main_window_session_log.cpp): every line the main
+    // display shows, written to a file as it arrives until stopped, across
+    // reconnects. Starting says so in the main display, as does an error;
+    // with_scrollback first writes what the scrollback holds.
+    void start_session_log(const std::string& path, bool with_scrollback);
+    void stop_session_log();
+    // File / Log Session to File...: the file dialog, or stopping a running log.
+    void menu_log_session();
+    // Lines the player's rules hid from the display, for the log still to take.
+    void log_unshown_line(std::string_view line);
+    kest_session_log& session_log();
 
     // Empties the main display's scrollback and removes every channel tab.
     void clear_scrollback();
@@ -177,6 +192,8 @@ public:
     void set_tooltips_enabled(bool on) override;
     void set_compact_font(bool on) override;
     void set_url_hotlinking(bool on) override;
+    void show_timestamps(bool on) override;
+    void set_split_scrollback(bool on) override;
     void set_scrollback_lines(int32_t lines) override;
     void select_palette(int32_t font_colors_setting) override;
     void apply_text_font(const config_font& wanted) override;
@@ -207,6 +224,7 @@ private:
     void on_menu(wxCommandEvent& event);
 
     void show_pending_notice();
+    void tick_session_log();
     void open_pending_url();
     void run_shutdown_step();
     void save_character_state();
@@ -251,6 +269,7 @@ private:
     std::unique_ptr<kest_confirm_dialogs> dialogs_;
     std::unique_ptr<kest_button_host> button_host_;
     std::unique_ptr<kest_screen_reader_views> screen_reader_views_;
+    std::unique_ptr<kest_session_log> session_log_;  // made on first use
 };
 
 // The one main window, or null before it is built and after it is destroyed.

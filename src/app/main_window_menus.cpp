@@ -53,6 +53,9 @@ constexpr kest_mw_menu_item submenu_end(int32_t menu) { return {menu, kind::subm
 // --- handlers ---
 
 void save_logfile(kest_mw& mw, int32_t) { mw.save_logfile(); }
+void log_session(kest_mw& mw, int32_t) { mw.menu_log_session(); }
+void toggle_timestamps(kest_mw&, int32_t) { config().set_timestamps(!config().get_timestamps()); }
+void toggle_split_scrollback(kest_mw&, int32_t) { config().set_split_scrollback(!config().get_split_scrollback()); }
 void connect(kest_mw&, int32_t) { menu_connect(); }
 void disconnect(kest_mw& mw, int32_t) { mw.menu_file_disconnect(); }
 void keyboard_help(kest_mw&, int32_t) { show_keyboard_help(); }
@@ -182,6 +185,7 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     command(file_menu, "&Disconnect", disconnect, needs::input_window),
     separator(file_menu),
     command(file_menu, "&Save Logfile", save_logfile),
+    command(file_menu, "Log Session to File...", log_session),
     separator(file_menu),
     command(file_menu, "C&lear Scrollback", clear_scrollback),
     command(file_menu, "&Find...\tCtrl+F", find),
@@ -229,6 +233,8 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     toggle(preferences_menu, "Locking Scrollback", check::locking_scrollback_enable, toggle_locking,
            needs::input_window),
     toggle(preferences_menu, "Enable URL Linking", check::url_hotlinking, toggle_url_linking),
+    toggle(preferences_menu, "Ti&mestamps", check::timestamps, toggle_timestamps),
+    toggle(preferences_menu, "Split View When Scrolled Back", check::split_scrollback, toggle_split_scrollback),
     separator(preferences_menu),
     toggle(preferences_menu, "Enable Sounds", check::enable_sounds, toggle_sounds, needs::audio),
     toggle(preferences_menu, "Enable Music", check::enable_music, toggle_music, needs::audio),

@@ -64,6 +64,8 @@ const config_field config_fields[] = {
     {"channel_window_dupe", nullptr, &character_config::channel_window_dupe},
     {"colorflash_enable", nullptr, &character_config::colorflash_enable},
     {"scrollback_lines", nullptr, &character_config::scrollback_lines},
+    {"timestamps", nullptr, &character_config::timestamps},
+    {"split_scrollback", nullptr, &character_config::split_scrollback},
 };
 
 // The flags, which the sanity check reduces to their lowest bit.
@@ -80,6 +82,7 @@ int32_t character_config::* const flag_fields[] = {
     &character_config::group_status_inverted_bars, &character_config::automap_docked,
     &character_config::automap_display,        &character_config::channel_window_enable,
     &character_config::channel_window_dupe,    &character_config::colorflash_enable,
+    &character_config::timestamps,             &character_config::split_scrollback,
 };
 
 // Reads one number element; true with value set when it was a number.
@@ -156,6 +159,8 @@ void character_config::load_defaults() {
     channel_window_height = 25;
     channel_window_dupe = 1;
     colorflash_enable = 1;
+    timestamps = 0;
+    split_scrollback = 1;
     scrollback_lines = default_scrollback_lines;
 }
 

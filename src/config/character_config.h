@@ -110,6 +110,8 @@ public:
     int32_t channel_window_height;  // percent of the height, 10..80
     int32_t channel_window_dupe;
     int32_t colorflash_enable;
+    int32_t timestamps;        // each line's arrival time in a gutter of the text displays
+    int32_t split_scrollback;  // scrolling back splits the text displays, the lower part following
     // Text lines each display keeps before dropping the oldest, 1,000..100,000,000.
     int32_t scrollback_lines;
     std::vector<popup_geometry> popup_windows;  // order carries no meaning

@@ -184,6 +184,8 @@ void ZConfig::apply_all() {
         {zconfig_check_item::colorflash_enable, c.colorflash_enable},
         {zconfig_check_item::enable_sounds, system_.system_audio_enable},
         {zconfig_check_item::enable_music, system_.system_music_enable},
+        {zconfig_check_item::timestamps, c.timestamps},
+        {zconfig_check_item::split_scrollback, c.split_scrollback},
     };
     for (const auto& mark : marks) view_->set_check(mark.item, mark.value != 0);
     radio(zconfig_radio_group::layout, c.current_layout);
@@ -198,6 +200,8 @@ void ZConfig::apply_all() {
     view_->set_tooltips_enabled(c.button_tooltips != 0);
     view_->set_compact_font(c.compact_mode != 0);
     view_->set_url_hotlinking(c.url_hotlinking != 0);
+    view_->show_timestamps(c.timestamps != 0);
+    view_->set_split_scrollback(c.split_scrollback != 0);
     view_->set_scrollback_lines(c.scrollback_lines);
     view_->select_palette(c.font_colors_setting);
     view_->set_automap_size(c.automap_size);
@@ -287,6 +291,18 @@ void ZConfig::set_cmd_pushthrough(bool on) {
 void ZConfig::set_local_echo(bool on) {
     active_->local_echo = on;
     check(zconfig_check_item::local_echo, on);
+}
+
+void ZConfig::set_timestamps(bool on) {
+    active_->timestamps = on;
+    check(zconfig_check_item::timestamps, on);
+    if (view_) view_->show_timestamps(on);
+}
+
+void ZConfig::set_split_scrollback(bool on) {
+    active_->split_scrollback = on;
+    check(zconfig_check_item::split_scrollback, on);
+    if (view_) view_->set_split_scrollback(on);
 }
 
 void ZConfig::set_cmd_separator(bool on) {

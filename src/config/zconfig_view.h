@@ -44,6 +44,8 @@ enum class zconfig_check_item {
     enable_sounds,              // "Enable Sounds"
     enable_music,               // "Enable Music"
     screen_reader_support,      // "Screen Reader Support" (kept in the system configuration)
+    timestamps,                 // "Ti&mestamps"
+    split_scrollback,           // "Split View When Scrolled Back"
 };
 
 // Radio groups; the value selects the item, as the setting stores it.
@@ -78,6 +80,10 @@ public:
     virtual void set_tooltips_enabled(bool on) = 0;
     virtual void set_compact_font(bool on) = 0;
     virtual void set_url_hotlinking(bool on) = 0;
+    // Each line's arrival time in a gutter of the main display and the channel tabs.
+    virtual void show_timestamps(bool on) = 0;
+    // Whether scrolling a text display back splits it (the lower part keeps following).
+    virtual void set_split_scrollback(bool on) = 0;
     // Text lines every display keeps (scrollback_lines).
     virtual void set_scrollback_lines(int32_t lines) = 0;
     virtual void select_palette(int32_t font_colors_setting) = 0;

@@ -28,6 +28,8 @@ public:
     void clear_ansi_text() { model_.clear_ansi_text(); }
     void add_line_observer(kest_line_observer* observer) { model_.add_line_observer(observer); }
     void remove_line_observer(kest_line_observer* observer) { model_.remove_line_observer(observer); }
+    void set_text_observer(kest_text_observer* observer) { model_.set_text_observer(observer); }
+    void flush_pending() { model_.flush_pending(); }
     void suspend_updates() { model_.suspend_updates(); }
     void resume_updates() { model_.resume_updates(); }
     bool updates_suspended() const { return model_.is_suspended(); }
@@ -35,10 +37,10 @@ public:
     void set_palette(int32_t font_colors_setting) { model_.set_palette(font_colors_setting); }
 
     // The saved logs; files are expected open in binary mode.
-    bool render_get_html_color(FILE* file, time_t when = time(nullptr)) {
-        return model_.render_get_html_color(file, when);
+    bool render_get_html_color(FILE* file, time_t when = time(nullptr), bool with_times = false) {
+        return model_.render_get_html_color(file, when, with_times);
     }
-    bool write_plain_log(FILE* file) { return model_.write_plain_log(file); }
+    bool write_plain_log(FILE* file, bool with_times = false) { return model_.write_plain_log(file, with_times); }
 
     // 20,000 lines of random coloured words straight into the control (not the
     // log), then a count line on the display and record sizes in the debug log.

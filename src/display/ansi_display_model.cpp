@@ -27,6 +27,7 @@ void kest_ansi_display_model::display_tilde_text(const char* text, int32_t lengt
 
 void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
     add_colored_text(text, length);
+    if (text_observer_) text_observer_->text_shown(std::string_view(text, length), current_code_, current_flags_);
     if (line_observers_.empty()) return;
     // A run ends at a line feed, so only its last byte can be one.
     if (text[length - 1] == '\n') --length;
@@ -135,11 +136,37 @@ void kest_ansi_display_model::process_color_state_change() {
     last_code_ = code_;
 }
 
+// Lines that begin within this text began now: the current line when it has
+// not started yet, else the next. (Entries older than the kept text go when
+// the render list drops lines.)
+void kest_ansi_display_model::stamp_arriving_text(const char* text, int32_t length) {
+    uint32_t now = static_cast<uint32_t>(std::max<int64_t>(clock_->now_s(), 0));
+    int64_t first = at_line_start_ ? line_feeds_seen_ : line_feeds_seen_ + 1;
+    if (line_stamps_.empty() || (line_stamps_.back().seconds != now && line_stamps_.back().first_line < first))
+        line_stamps_.push_back({first, now});
+    else if (line_stamps_.back().first_line == first)
+        line_stamps_.back().seconds = now;
+    for (int32_t i = 0; i < length; ++i) {
+        if (text[i] == '\n') ++line_feeds_seen_;
+    }
+    at_line_start_ = text[length - 1] == '\n';
+}
+
+int64_t kest_ansi_display_model::kept_line_time(int64_t line) const {
+    int64_t absolute = line + line_feeds_seen_ - render_list_.line_feeds();
+    auto stamp = std::upper_bound(line_stamps_.begin(), line_stamps_.end(), absolute,
+                                  [](int64_t n, const line_stamp& s) { return n < s.first_line; });
+    if (stamp == line_stamps_.begin()) return -1;
+    return std::prev(stamp)->seconds;
+}
+
 void kest_ansi_display_model::add_colored_text(const char* text, int32_t length) {
     if (current_flags_ != pending_flags_ || current_color_ != pending_color_) render_flush();
     // A full run is closed and a new one of the same colour begun, so the saved log loses nothing.
     if (static_cast<int32_t>(pending_.size()) + length >= pending_capacity) flush_if_pending();
     pending_.append(text, static_cast<size_t>(std::min(length, pending_capacity)));
+    // After the flushes above, so that while they drop lines every line feed counted is in the list.
+    if (length > 0) stamp_arriving_text(text, length);
     if (!suspended_) view_.view_add_text(text, length);
 }
 
@@ -164,6 +191,8 @@ void kest_ansi_display_model::render_flush() {
 void kest_ansi_display_model::drop_oldest_runs() {
     int64_t before = render_list_.line_feeds();
     size_t gone = render_list_.drop_lines_beyond(kest_textctrl_line_limit());
+    int64_t first_kept = line_feeds_seen_ - render_list_.line_feeds();
+    while (line_stamps_.size() > 1 && line_stamps_[1].first_line <= first_kept) line_stamps_.pop_front();
     if (!resume_point_ || render_list_.line_feeds() == before) return;
     if (gone >= *resume_point_) resume_point_.reset();
     else *resume_point_ -= gone;
@@ -211,6 +240,9 @@ void kest_ansi_display_model::resume_updates() {
 void kest_ansi_display_model::clear_ansi_text() {
     flush_if_pending();
     render_list_.clear();
+    line_stamps_.clear();
+    line_feeds_seen_ = 0;
+    at_line_start_ = true;
     resume_point_.reset();
     if (!suspended_) view_.view_clear_text();
     pending_color_ = current_color_ = 0;
@@ -219,14 +251,18 @@ void kest_ansi_display_model::clear_ansi_text() {
     reset_colors();
 }
 
-bool kest_ansi_display_model::render_get_html_color(FILE* file, time_t when) {
+bool kest_ansi_display_model::render_get_html_color(FILE* file, time_t when, bool with_times) {
     flush_if_pending();
-    return kest_write_html_log(file, render_list_, when);
+    kest_line_times times;
+    if (with_times) times = [this](int64_t line) { return kept_line_time(line); };
+    return kest_write_html_log(file, render_list_, when, times);
 }
 
-bool kest_ansi_display_model::write_plain_log(FILE* file) {
+bool kest_ansi_display_model::write_plain_log(FILE* file, bool with_times) {
     flush_if_pending();
-    return kest_write_plain_log(file, render_list_);
+    kest_line_times times;
+    if (with_times) times = [this](int64_t line) { return kept_line_time(line); };
+    return kest_write_plain_log(file, render_list_, times);
 }
 
 int64_t kest_ansi_display_model::debug_fill_text() {

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/wall_clock.h"
 #include "display/ansi_parser.h"
 #include "display/ansi_palette.h"
 #include "display/render_list.h"
@@ -40,6 +42,14 @@ class kest_line_observer {
 public:
     virtual ~kest_line_observer() = default;
     virtual void line_completed(std::string_view plain_line) = 0;
+};
+
+// Told of the same text as it is shown, with the colour it is shown in (the
+// ANSI code and flags, see kest_html_class_for): what a coloured session log needs.
+class kest_text_observer {
+public:
+    virtual ~kest_text_observer() = default;
+    virtual void text_shown(std::string_view text, int32_t code, int32_t flags) = 0;
 };
 
 class kest_ansi_display_model : private kest_ansi_parser_client {
@@ -73,8 +83,13 @@ public:
     int32_t palette() const { return palette_id_; }
 
     // The saved logs. The pending run is flushed into the render list first.
-    bool render_get_html_color(FILE* file, time_t when = time(nullptr));
-    bool write_plain_log(FILE* file);
+    // With times, each line starts with the time it began to arrive.
+    bool render_get_html_color(FILE* file, time_t when = time(nullptr), bool with_times = false);
+    bool write_plain_log(FILE* file, bool with_times = false);
+    // The clock that stamps arriving lines for the saved logs (the system's by default; kept by reference).
+    void set_clock(const kest_wall_clock& clock) { clock_ = &clock; }
+    // Seconds since 1970 when the render list's text line n (0: the first kept) began to arrive; -1 when unknown.
+    int64_t kept_line_time(int64_t line) const;
 
     // Fills the view with 20,000 lines of random words in random colours, bypassing
     // the render list. Returns the letters and spaces written.
@@ -87,6 +102,10 @@ public:
     // The open line's plain text so far (a prompt waits here for its line feed);
     // kept only while an observer is added, else empty.
     const std::string& open_line() const { return observed_line_; }
+    // At most one; null for none. The display does not own it.
+    void set_text_observer(kest_text_observer* observer) { text_observer_ = observer; }
+    // Moves the text not yet in the render list into it, so the list holds everything shown.
+    void flush_pending() { flush_if_pending(); }
 
     // Set whenever either interpreter is given text; the receiver of a batch clears it.
     bool new_text = false;
@@ -136,6 +155,19 @@ private:
     kest_render_list render_list_;
     bool suspended_ = false;
     std::vector<kest_line_observer*> line_observers_;
+    kest_text_observer* text_observer_ = nullptr;
+
+    // Arrival times: lines from first_line on (counted since the last clear)
+    // began to arrive at seconds; one entry per second that saw lines begin.
+    struct line_stamp {
+        int64_t first_line;
+        uint32_t seconds;
+    };
+    void stamp_arriving_text(const char* text, int32_t length);
+    const kest_wall_clock* clock_ = &kest_system_wall_clock();
+    std::deque<line_stamp> line_stamps_;
+    int64_t line_feeds_seen_ = 0;  // since the last clear
+    bool at_line_start_ = true;
     std::string observed_line_;  // the open line's text, kept only while someone observes
     // Index of the first entry added after suspension; empty when the text was
     // cleared while suspended (the view is then rebuilt from the start).

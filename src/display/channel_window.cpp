@@ -116,6 +116,8 @@ kest_channel_window_panel* kest_channel_window::get_or_create_channel(const std:
     auto* panel = new kest_channel_window_panel(*this, panel_parent(), label, channel, is_all);
     kest_channel_display* display = panel->display();
     display->set_palette(palette_);
+    display->set_timestamps_shown(timestamps_shown_);
+    display->set_split_view(split_view_);
     std::string intro;
     wxString tip;
     if (is_all) {
@@ -202,6 +204,18 @@ void kest_channel_window::repaint_new_text() {
         display->update_scroll_bar_if_dirty();
         display->refresh();
     }
+}
+
+void kest_channel_window::set_timestamps_shown(bool on) {
+    timestamps_shown_ = on;
+    for (kest_tab_entry* entry : tab_set().tabs())
+        static_cast<kest_channel_window_panel*>(entry)->display()->set_timestamps_shown(on);
+}
+
+void kest_channel_window::set_split_view(bool on) {
+    split_view_ = on;
+    for (kest_tab_entry* entry : tab_set().tabs())
+        static_cast<kest_channel_window_panel*>(entry)->display()->set_split_view(on);
 }
 
 void kest_channel_window::set_palette(int32_t font_colors_setting) {

@@ -75,6 +75,9 @@ public:
     void repaint_new_text();
     // 0 default, 1 bright, 2 ZMud-style, 3 GMud-style; for every channel and later ones.
     void set_palette(int32_t font_colors_setting);
+    // Arrival times and the split while scrolled back, for every channel and later ones.
+    void set_timestamps_shown(bool on);
+    void set_split_view(bool on);
     // What an address clicked in any channel's display does (the client opens
     // it in the browser); without a handler the click is only logged.
     using link_handler = std::function<void(const char* address)>;
@@ -97,5 +100,7 @@ private:
     std::vector<kest_channel_window_panel*> channels_;  // sorted by channel name, "(all)" not included
     kest_channel_window_panel* all_ = nullptr;
     int32_t palette_ = 0;
+    bool timestamps_shown_ = false;
+    bool split_view_ = false;
     link_handler link_handler_;
 };

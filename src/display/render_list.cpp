@@ -48,8 +48,10 @@ size_t kest_render_list::drop_lines_beyond(int64_t max_lines) {
         run& first = runs_.front();
         const char* text = store_.piece(first.begin);
         int64_t in_run = std::count(text, text + first.length, '\n');
-        if (line_feeds_ - in_run >= max_lines) {
-            // The whole run goes.
+        if (line_feeds_ - in_run > max_lines) {
+            // The whole run goes. (When dropping its line feeds would just
+            // reach the limit, text after its last line feed begins a kept
+            // line: the cut below keeps it.)
             line_feeds_ -= in_run;
             runs_.pop_front();
             dropped_runs++;

@@ -46,10 +46,38 @@ void kest_textctrl_model::set_covered_right(int32_t width) {
 }
 
 int32_t kest_textctrl_model::text_area_width() const {
-    return std::max(client_width_ - std::max(scroll_bar_width_, covered_right_) - 2 * border_thickness(), 0);
+    int32_t beside_text = std::max(scroll_bar_width_, covered_right_) + 2 * border_thickness() + gutter_width();
+    return std::max(client_width_ - beside_text, 0);
 }
 
-int32_t kest_textctrl_model::visible_rows() const { return std::max(client_height_ / line_height_, 1); }
+int32_t kest_textctrl_model::visible_rows() const { return std::max(scrolled_height() / line_height_, 1); }
+
+int32_t kest_textctrl_model::gutter_width() const {
+    if (!timestamps_shown_) return 0;
+    // "HH:MM:SS" and a space.
+    return 6 * char_widths_[static_cast<uint8_t>('0')] + 2 * char_widths_[static_cast<uint8_t>(':')] +
+           char_widths_[static_cast<uint8_t>(' ')];
+}
+
+void kest_textctrl_model::set_timestamps_shown(bool on) {
+    if (on == timestamps_shown_) return;
+    timestamps_shown_ = on;
+    // The gutter narrows the text: re-wrap as for a new size.
+    set_geometry(client_width_, client_height_, scroll_bar_width_);
+}
+
+void kest_textctrl_model::set_split_view(bool on) {
+    split_.set_enabled(on);
+    update_scroll_bar();
+    repaint();
+}
+
+kest_split_layout::parts kest_textctrl_model::split_parts() const {
+    return split_.compute(client_height_, line_height_, client_height_ - line_height_ - border_thickness() - 1,
+                          user_locked_ && !top_down_);
+}
+
+int32_t kest_textctrl_model::scrolled_height() const { return split_parts().upper_height; }
 
 void kest_textctrl_model::set_colors(const kest_rgb& foreground, const kest_rgb& background) {
     foreground_ = foreground;

@@ -36,8 +36,10 @@
 #include <string>
 #include <vector>
 
+#include "core/wall_clock.h"
 #include "display/colorflash.h"
 #include "display/line_limit.h"
+#include "display/split_layout.h"
 #include "display/text_store.h"
 #include "draw/bitmap.h"
 #include "draw/glyph_table.h"
@@ -83,6 +85,13 @@ struct kest_textctrl_render_line {
 struct kest_textctrl_chunk {
     uint64_t begin : 40;
     uint64_t color : 24;
+};
+
+// Arrival time of the text from this position on, for the timestamps gutter:
+// one entry per run of lines that began in the same second.
+struct kest_textctrl_stamp {
+    uint64_t begin;
+    uint32_t seconds;  // since 1970
 };
 
 // Whether clicking an address opens it (the url_hotlinking option); on by default.
@@ -132,6 +141,24 @@ public:
     int32_t line_height() const { return line_height_; }
     int32_t visible_rows() const;
     int32_t char_width(uint8_t c) const { return char_widths_[c]; }
+
+    // --- timestamps ---
+    // The clock that stamps arriving text (the system's by default; kept by reference).
+    void set_clock(const kest_wall_clock& clock) { clock_ = &clock; }
+    // Each text line's arrival time, "HH:MM:SS", in a gutter left of the text
+    // on its first display row; the text re-wraps beside the gutter.
+    void set_timestamps_shown(bool on);
+    bool timestamps_shown() const { return timestamps_shown_; }
+    // Seconds since 1970 when the text line holding this display line began to arrive; -1 without text.
+    int64_t line_time(int32_t line) const;
+    // Width of the gutter in pixels (0 while timestamps are hidden).
+    int32_t gutter_width() const;
+
+    // --- split view while scrolled back (split_layout.h); off until switched on ---
+    void set_split_view(bool on);
+    bool split_open() const { return split_parts().split; }
+    kest_split_layout::parts split_parts() const;
+    const kest_split_layout& split_layout() const { return split_; }
 
     // --- options ---
     void set_scroll_lock_disabled(bool flag) { lock_disabled_ = flag; }
@@ -236,6 +263,7 @@ protected:
 private:
     // textctrl_text.cpp
     void append_byte(char c);
+    void stamp_arriving_text();
     void drop_oldest_lines();
     void shift_positions(int32_t dropped);
     void flow_to(uint64_t end);
@@ -251,6 +279,9 @@ private:
     int32_t half_rows() const;
     int32_t top_down_last_top() const;
 
+    // textctrl_mouse.cpp
+    bool divider_event(const kest_textctrl_mouse_event& e);
+
     // textctrl_selection.cpp
     void normalize_selection();
     void copy_and_repaint_selection();
@@ -261,6 +292,11 @@ private:
 
     // textctrl_paint.cpp
     int32_t border_thickness() const;
+    // The height the scrolled view takes: the upper part while split, else all.
+    int32_t scrolled_height() const;
+    void paint_rows_up(kest_bitmap& bitmap, int32_t line, int32_t bottom_top, int32_t lowest_top);
+    void paint_lower_part(kest_bitmap& bitmap, const kest_split_layout::parts& parts);
+    void paint_stamp(kest_bitmap& bitmap, int32_t line, int32_t y);
     void paint_line(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y);
     void paint_border(kest_bitmap& bitmap);
     // textctrl_find.cpp
@@ -316,4 +352,10 @@ private:
     kest_textctrl_colorflash_list flashes_;
 
     const kest_scrollback_search* find_ = nullptr;
+    // Timestamps and the split.
+    const kest_wall_clock* clock_ = &kest_system_wall_clock();
+    std::deque<kest_textctrl_stamp> stamps_;
+    bool timestamps_shown_ = false;
+    kest_split_layout split_;
+    bool dragging_divider_ = false;
 };

@@ -13,6 +13,7 @@ void kest_textctrl_model::mouse_event(const kest_textctrl_mouse_event& e) {
         if (e.left_up) ignore_until_left_up_ = false;
         return;
     }
+    if (divider_event(e)) return;
 
     if (e.wheel_rotation > 0) scroll_up_lines(3);
     else if (e.wheel_rotation < 0) scroll_down_lines(3);
@@ -51,16 +52,17 @@ void kest_textctrl_model::mouse_event(const kest_textctrl_mouse_event& e) {
         repaint();
     } else if (e.motion && any_button) {
         current_ = point;
+        int32_t height = scrolled_height();  // a split view selects in its upper part
         if (e.y < 0) {
             autoscroll_speed_ = static_cast<int32_t>(static_cast<int64_t>(e.y) * line_height_ * 2 /
-                                                     std::max(client_height_, 1));
+                                                     std::max(height, 1));
             start_autoscroll_timer();
             current_ = translate_xy_to_line_and_offset(0, 0);
-        } else if (e.y > client_height_) {
-            autoscroll_speed_ = static_cast<int32_t>(static_cast<int64_t>(e.y - client_height_) * line_height_ * 2 /
-                                                     std::max(client_height_, 1));
+        } else if (e.y > height) {
+            autoscroll_speed_ = static_cast<int32_t>(static_cast<int64_t>(e.y - height) * line_height_ * 2 /
+                                                     std::max(height, 1));
             start_autoscroll_timer();
-            current_ = translate_xy_to_line_and_offset(0, 2 * client_height_);
+            current_ = translate_xy_to_line_and_offset(0, 2 * height);
         } else if (current_ != anchor_) {
             lock_scrolling();
         }
@@ -74,7 +76,35 @@ void kest_textctrl_model::mouse_event(const kest_textctrl_mouse_event& e) {
     copy_and_repaint_selection();
 }
 
+// The divider of a split view: pressed, it is dragged until the button goes
+// up. The lower part only shows the newest text, so a press there starts no
+// selection. True when the event was the split's.
+bool kest_textctrl_model::divider_event(const kest_textctrl_mouse_event& e) {
+    kest_split_layout::parts parts = split_parts();
+    if (dragging_divider_) {
+        if (e.motion && e.left_held) {
+            split_.drag_to(e.y, client_height_, line_height_);
+            update_scroll_bar();
+            repaint();
+        }
+        if (e.left_up || !e.left_held) {
+            dragging_divider_ = false;
+            release_mouse();
+        }
+        return true;
+    }
+    if (!e.left_down || !parts.split || e.y < parts.divider_top - 1) return false;
+    if (kest_split_layout::on_divider(parts, e.y)) {
+        dragging_divider_ = true;
+        capture_mouse();
+    } else {
+        ignore_until_left_up_ = true;  // the drag that follows selects nothing either
+    }
+    return true;
+}
+
 void kest_textctrl_model::mouse_capture_lost() {
+    dragging_divider_ = false;
     if (debug_level >= 2) debug_printf("kest_textctrl::mouse_capture_lost_handler()\n");
     if (selection_shown_) {
         normalize_selection();

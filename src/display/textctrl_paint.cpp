@@ -1,4 +1,5 @@
-// Painting the visible rows, the selection and the scroll-lock border.
+// Painting the visible rows, the selection and the scroll-lock border; the
+// timestamps gutter and the lower part of a split view.
 #include <algorithm>
 
 #include "display/textctrl_model.h"
@@ -10,18 +11,51 @@ void kest_textctrl_model::paint_into(kest_bitmap& bitmap) {
     if (font_) {
         if (top_down_) {
             int32_t line = std::max(view_position_, 0);
-            for (int32_t top = inset; top < client_height_ - inset && line <= last_line(); top += line_height_)
-                paint_line(bitmap, line++, inset, top);
+            for (int32_t top = inset; top < client_height_ - inset && line <= last_line(); top += line_height_) {
+                paint_stamp(bitmap, line, top);
+                paint_line(bitmap, line++, inset + gutter_width(), top);
+            }
         } else {
             // From the bottom up; a partly visible top row is drawn and the border covers its cut edge.
-            int32_t line = view_position_;
-            for (int32_t top = bottom_row_top(); top > inset - line_height_ && line >= 0; top -= line_height_) {
-                if (line <= last_line()) paint_line(bitmap, line, inset, top);
-                line--;
-            }
+            paint_rows_up(bitmap, view_position_, bottom_row_top(), inset - line_height_);
+            kest_split_layout::parts parts = split_parts();
+            if (parts.split) paint_lower_part(bitmap, parts);
         }
     }
     if (border_on_ && (!border_only_when_locked_ || user_locked_)) paint_border(bitmap);
+}
+
+// Rows from line upwards, the lowest starting at bottom_top, while a row's top is below lowest_top.
+void kest_textctrl_model::paint_rows_up(kest_bitmap& bitmap, int32_t line, int32_t bottom_top, int32_t lowest_top) {
+    int32_t inset = border_thickness();
+    for (int32_t top = bottom_top; top > lowest_top && line >= 0; top -= line_height_) {
+        if (line <= last_line()) {
+            paint_stamp(bitmap, line, top);
+            paint_line(bitmap, line, inset + gutter_width(), top);
+        }
+        line--;
+    }
+}
+
+// The divider and, below it, the newest lines: the last line in the bottom row.
+void kest_textctrl_model::paint_lower_part(kest_bitmap& bitmap, const kest_split_layout::parts& parts) {
+    static const kest_rgb divider{128, 128, 128};
+    int32_t right = client_width_ - scroll_bar_width_ - 1;
+    bitmap.DrawFilledRectangle(0, parts.divider_top, right, client_height_ - 1, background_);
+    paint_rows_up(bitmap, last_line(), client_height_ - line_height_ - border_thickness() - 1, parts.lower_top - 1);
+    bitmap.DrawFilledRectangle(0, parts.divider_top, right, parts.lower_top - 1, divider);
+}
+
+// The arrival time in the gutter, on the first display row of each text line.
+void kest_textctrl_model::paint_stamp(kest_bitmap& bitmap, int32_t line, int32_t y) {
+    static const kest_rgb stamp_color{128, 128, 128};
+    if (!timestamps_shown_ || (line > 0 && !lines_[line - 1].hard_end)) return;
+    if (line == last_line() && lines_[line].begin == flowed_to_) return;  // nothing has arrived on it yet
+    int64_t seconds = line_time(line);
+    if (seconds < 0) return;
+    std::string text = kest_format_hms(seconds);
+    bitmap.DrawTextSpanTransparent(*font_, text.data(), static_cast<int32_t>(text.size()), border_thickness(), y,
+                                   stamp_color);
 }
 
 void kest_textctrl_model::paint_line(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y) {

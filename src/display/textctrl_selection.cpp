@@ -8,7 +8,7 @@
 
 // Top of the bottom row, as painting places it.
 int32_t kest_textctrl_model::bottom_row_top() const {
-    return client_height_ - line_height_ - border_thickness() - 1;
+    return scrolled_height() - line_height_ - border_thickness() - 1;
 }
 
 kest_textctrl_position kest_textctrl_model::translate_xy_to_line_and_offset(int32_t x, int32_t y) {
@@ -20,7 +20,7 @@ kest_textctrl_position kest_textctrl_model::translate_xy_to_line_and_offset(int3
     kest_textctrl_position pos;
     pos.line = static_cast<int32_t>(std::clamp<int64_t>(line, 0, last_line()));
 
-    int64_t target = std::max<int64_t>(static_cast<int64_t>(x) - border_thickness(), 0);
+    int64_t target = std::max<int64_t>(static_cast<int64_t>(x) - border_thickness() - gutter_width(), 0);
     uint64_t begin = lines_[pos.line].begin, end = line_end(pos.line);
     int64_t width = 0;
     pos.offset = static_cast<int32_t>(end - begin);

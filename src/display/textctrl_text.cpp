@@ -30,6 +30,7 @@ void kest_textctrl_model::add_text(const char* text, size_t length) {
         at_start_ = false;
     }
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (length > 0) stamp_arriving_text();
     uint32_t color = packed(foreground_);
     if (chunks_.empty() || chunks_.back().color != color) {
         // A run that holds nothing visible yet (no text, or only the line feed
@@ -76,6 +77,23 @@ void kest_textctrl_model::add_text(const char* text, size_t length) {
     lines_advanced_ = false;
     drop_oldest_lines();
     scroll_bar_dirty_ = true;
+}
+
+// Lines that begin from here on arrived now. A run of lines within one second shares an entry.
+void kest_textctrl_model::stamp_arriving_text() {
+    uint32_t now = static_cast<uint32_t>(std::max<int64_t>(clock_->now_s(), 0));
+    if (!stamps_.empty() && stamps_.back().seconds == now) return;
+    if (!stamps_.empty() && stamps_.back().begin == text_.end()) stamps_.back().seconds = now;
+    else stamps_.push_back({text_.end(), now});
+}
+
+int64_t kest_textctrl_model::line_time(int32_t line) const {
+    if (line < 0 || line > last_line() || stamps_.empty()) return -1;
+    uint64_t begin = lines_[line].begin;
+    auto stamp = std::upper_bound(stamps_.begin(), stamps_.end(), begin,
+                                  [](uint64_t offset, const kest_textctrl_stamp& s) { return offset < s.begin; });
+    if (stamp == stamps_.begin()) return -1;
+    return std::prev(stamp)->seconds;
 }
 
 void kest_textctrl_model::append_byte(char c) {
@@ -187,6 +205,7 @@ void kest_textctrl_model::clear_text() {
     clear_selection();
     text_.clear();
     chunks_.clear();
+    stamps_.clear();
     lines_.clear();
     text_lines_ = 0;
     flowed_to_ = 0;
@@ -212,7 +231,7 @@ size_t deque_bytes(size_t n) {
 
 size_t kest_textctrl_model::memory_bytes() const {
     return text_.memory_bytes() + deque_bytes<kest_textctrl_chunk>(chunks_.size()) +
-           deque_bytes<kest_textctrl_render_line>(lines_.size());
+           deque_bytes<kest_textctrl_render_line>(lines_.size()) + deque_bytes<kest_textctrl_stamp>(stamps_.size());
 }
 
 // Keeps at most the line limit's text lines: the oldest go, each with all its
@@ -230,6 +249,7 @@ void kest_textctrl_model::drop_oldest_lines() {
     text_.drop_before(first);
     // The run covering the first kept byte stays.
     while (chunks_.size() > 1 && chunks_[1].begin <= first) chunks_.pop_front();
+    while (stamps_.size() > 1 && stamps_[1].begin <= first) stamps_.pop_front();
     dropped_lines_ += dropped;
     shift_positions(dropped);
 }

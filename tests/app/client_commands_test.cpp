@@ -155,6 +155,46 @@ TEST_F(dispatcher_test, file_commands_from_the_server_are_dropped_with_a_warning
     EXPECT_EQ(host.take(), "\nhi{R}");
 }
 
+TEST_F(dispatcher_test, log_starts_reports_and_stops_the_session_log) {
+    const struct {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"//log", "[notice Not logging the session. Syntax: //log [-scrollback] <file>, //log off]"},
+        {"//log off", "[notice Not logging the session.]"},
+        {"//log /tmp/my game.txt  ", "[log /tmp/my game.txt]"},
+        {"//log", "[notice Logging the session to /tmp/my game.txt.]"},
+        {"//log off", "[log off]"},
+        {"//log -scrollback  game.html", "[log with scrollback game.html]"},
+        {"//log -scrollbackup.txt", "[log -scrollbackup.txt]"},
+    };
+    for (const auto& c : cases) {
+        dispatcher.process_command_line(c.line, 0);
+        EXPECT_EQ(host.take(), c.expected) << c.line;
+    }
+}
+
+TEST_F(dispatcher_test, log_from_the_server_is_dropped) {
+    log_capture log;
+    dispatcher.process_command_line("//log /tmp/server_chose_this.txt", 0, kest_command_origin::server);
+    dispatcher.process_command_line("//log off", 0, kest_command_origin::server);
+    EXPECT_EQ(host.take(), "");
+    EXPECT_EQ(host.log_path, "");
+    EXPECT_NE(log.text().find("dropped '//log /tmp/server_chose_this.txt' from the server"), std::string::npos)
+        << log.text();
+}
+
+TEST_F(dispatcher_test, timestamps_toggle_the_stored_setting) {
+    ZConfig& config = ZConfig::instance();
+    config.set_timestamps(false);
+    dispatcher.process_command_line("//times", 0);
+    EXPECT_EQ(config.get_timestamps(), 1);
+    EXPECT_EQ(host.take(), "[notice Timestamps shown.]");
+    dispatcher.process_command_line("//timestamps", 0);
+    EXPECT_EQ(config.get_timestamps(), 0);
+    EXPECT_EQ(host.take(), "[notice Timestamps hidden.]");
+}
+
 TEST_F(dispatcher_test, local_echo_with_and_without_the_separator) {
     ZConfig& config = ZConfig::instance();
     config.set_local_echo(true);
@@ -233,6 +273,10 @@ TEST(client_texts, client_commands_list) {
                             "\n//clear                  - quick clear of all backscroll"
                             "\n//quit                   - quick program exit"
                             "\n//disconnect             - quick disconnect"
+                            "\n//log <file>             - log the session to a file (.html: HTML)"
+                            "\n//log -scrollback <file> - the same, starting with the backscroll"
+                            "\n//log off                - stop logging the session"
+                            "\n//timestamps             - toggle each line's arrival time"
                             "\n"
                             "\nCommands Used While Disconnected -----------------------"
                             "\nconnect <port>           - connect on a specified port"

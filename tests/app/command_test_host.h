@@ -88,6 +88,15 @@ public:
         return true;
     }
     kest_session_commands& session() override { return session_; }
+    void start_session_log(const char* path, bool with_scrollback) override {
+        log_path = path;
+        out += std::string("[log ") + (with_scrollback ? "with scrollback " : "") + path + "]";
+    }
+    void stop_session_log() override {
+        log_path.clear();
+        out += "[log off]";
+    }
+    std::string session_log_path() override { return log_path; }
 
     std::string take() {
         std::string text = out;
@@ -103,4 +112,5 @@ public:
     bool main_selection = false;
     int32_t login = 0;
     std::string clipboard;
+    std::string log_path;
 };

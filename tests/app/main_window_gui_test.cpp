@@ -21,6 +21,7 @@
 #include "app/web_link.h"
 #include "automap/automap_display.h"
 #include "config/zconfig.h"
+#include "display/session_log.h"
 #include "panels/shared_fonts.h"
 #include "panels/title_room.h"
 #include "app/confirm_dialogs.h"
@@ -119,14 +120,16 @@ TEST_F(main_window_gui, coloured_text_on_screen_at_984_by_728) {
 
 TEST_F(main_window_gui, every_menu_item_is_present_with_its_label) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"&File", {"&Connect", "&Disconnect", "-", "&Save Logfile", "-", "C&lear Scrollback", "&Find...\tCtrl+F", "-", "Save and &Quit"}},
+        {"&File", {"&Connect", "&Disconnect", "-", "&Save Logfile", "Log Session to File...", "-",
+                      "C&lear Scrollback", "&Find...\tCtrl+F", "-", "Save and &Quit"}},
         {"&Preferences",
          {"Layout>", "Embedded", "Left Top", "Left Bottom", "<", "-", "Group Display>", "Off", "Vertical", "Horizontal",
           "Bar Invert", "<", "&Status Bar", "S&ky Bar", "HP Bar", "Enemy HP Bar", "E&xp Bar",
           "Show &Color Flash Events", "-", "Tabbed &Channel Window", "D&uplicate Channel Sends in Main Window", "-",
           "&Popup Buttons", "&Function Key Buttons", "&Direction Buttons", "&Hint Buttons", "&Tooltips", "-",
           "Select &Last Command", "&Enable Local Echo", "Command Separator", "Move Using &Number Pad", "-",
-          "Main Scrollbar", "Locking Scrollback", "Enable URL Linking", "-", "Enable Sounds", "Enable Music", "-",
+          "Main Scrollbar", "Locking Scrollback", "Enable URL Linking", "Ti&mestamps",
+          "Split View When Scrolled Back", "-", "Enable Sounds", "Enable Music", "-",
           "Screen Reader Support", "-", "Use Default Preferences"}},
         {"&Themes",
          {"Button Colors>", "Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey", "<",
@@ -182,6 +185,46 @@ TEST_F(main_window_gui, check_marks_follow_the_configuration) {
     EXPECT_EQ(mw->main_display->scrollbar_visible(), !before);
     choose("&Preferences", "Main Scrollbar");
     EXPECT_EQ(mw->main_display->scrollbar_visible(), before);
+}
+
+TEST_F(main_window_gui, timestamps_and_the_split_view_follow_their_menu_items) {
+    const struct {
+        const char* label;
+        std::function<bool()> stored;
+        std::function<bool()> in_display;
+    } rows[] = {
+        {"Timestamps", [] { return ZConfig::instance().get_timestamps() != 0; },
+         [] { return mw->main_display->timestamps_shown(); }},
+        {"Split View When Scrolled Back", [] { return ZConfig::instance().get_split_scrollback() != 0; },
+         [] { return mw->main_display->split_layout().enabled(); }},
+    };
+    wxMenuBar* bar = mw->menu_bar();
+    for (const auto& row : rows) {
+        int item = bar->FindMenuItem("&Preferences", row.label);
+        bool before = row.stored();
+        EXPECT_EQ(row.in_display(), before) << row.label;
+        choose("&Preferences", row.label);
+        EXPECT_EQ(row.stored(), !before) << row.label;
+        EXPECT_EQ(bar->IsChecked(item), !before) << row.label;
+        EXPECT_EQ(row.in_display(), !before) << row.label;
+        choose("&Preferences", row.label);
+        EXPECT_EQ(row.in_display(), before) << row.label;
+    }
+}
+
+TEST_F(main_window_gui, log_session_menu_item_stops_a_running_log) {
+    std::string path = std::string("/tmp/ormhold_mw_session_") + std::to_string(getpid()) + ".txt";
+    mw->start_session_log(path, false);
+    ASSERT_TRUE(mw->session_log().active());
+    mw->write_notice_text("\nlogged line\n");
+    choose("&File", "Log Session to File...");  // while logging it stops the log, without a dialog
+    EXPECT_FALSE(mw->session_log().active());
+    EXPECT_NE(saved_plain_text().find("Session log " + path + " closed."), std::string::npos);
+    std::string log = read_whole_file(path);
+    unlink(path.c_str());
+    EXPECT_NE(log.find("Logging the session to " + path + ".\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("logged line\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("closed"), std::string::npos) << log;
 }
 
 TEST_F(main_window_gui, font_colours_switch_the_palette_with_a_notice) {

@@ -27,6 +27,7 @@ character_config known_record() {
     c.automap_size = 13;
     c.input_height = 60;
     c.scrollback_lines = 20000;
+    c.timestamps = 1;
     popup_geometry inventory;
     inventory.name = "inventory";
     inventory.x = 100;
@@ -81,6 +82,8 @@ const char* const known_file =
     "  <channel_window_dupe>1</channel_window_dupe>\n"
     "  <colorflash_enable>1</colorflash_enable>\n"
     "  <scrollback_lines>20000</scrollback_lines>\n"
+    "  <timestamps>1</timestamps>\n"
+    "  <split_scrollback>1</split_scrollback>\n"
     "  <popup_window_list>\n"
     "    <single_popup_window>\n"
     "      <name>inventory</name>\n"

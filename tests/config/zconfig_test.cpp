@@ -35,6 +35,8 @@ public:
     void set_tooltips_enabled(bool on) override { add("tooltips " + std::to_string(on)); }
     void set_compact_font(bool on) override { add("compact " + std::to_string(on)); }
     void set_url_hotlinking(bool on) override { add("hotlinking " + std::to_string(on)); }
+    void show_timestamps(bool on) override { add("timestamps " + std::to_string(on)); }
+    void set_split_scrollback(bool on) override { add("split " + std::to_string(on)); }
     void set_scrollback_lines(int32_t lines) override { add("scrollback " + std::to_string(lines)); }
     void select_palette(int32_t setting) override { add("palette " + std::to_string(setting)); }
     // Only faces other than "Missing" exist here.
@@ -296,6 +298,12 @@ TEST_F(zconfig_manager, setters_store_and_show_their_change) {
          [](const ZConfig& z) { return z.get_scrollback_lines(); }, 20000, "scrollback 20000"},
         {"scrollback lines out of range", false, [](ZConfig& z) { z.set_scrollback_lines(10); },
          [](const ZConfig& z) { return z.get_scrollback_lines(); }, 500000, ""},
+        {"timestamps", false, [](ZConfig& z) { z.set_timestamps(true); },
+         [](const ZConfig& z) { return z.get_timestamps(); }, 1,
+         check(zconfig_check_item::timestamps, true) + "; timestamps 1"},
+        {"split view off", false, [](ZConfig& z) { z.set_split_scrollback(false); },
+         [](const ZConfig& z) { return z.get_split_scrollback(); }, 0,
+         check(zconfig_check_item::split_scrollback, false) + "; split 0"},
         {"tooltips", false, [](ZConfig& z) { z.set_button_tooltips(false); },
          [](const ZConfig& z) { return z.get_button_tooltips(); }, 0,
          check(zconfig_check_item::button_tooltips, false) + "; tooltips 0"},

@@ -189,3 +189,32 @@ TEST_F(channel_window_gui, pages_keep_their_tabs_and_selection) {
     EXPECT_EQ(window->find_channel("a")->page, 1);
     EXPECT_FALSE(window->find_channel("a")->tab_button()->IsShown());
 }
+
+// Timestamps and the split reach every channel's display, those that exist
+// and those made later; scrolled back, a channel splits like the main display.
+TEST_F(channel_window_gui, timestamps_and_the_split_reach_every_channel) {
+    send(*window, "chat", "before");
+    window->set_timestamps_shown(true);
+    window->set_split_view(true);
+    for (int i = 0; i < 40; ++i) send(*window, "trade", "line " + std::to_string(i));
+    ASSERT_NE(window->find_channel("chat"), nullptr);
+    ASSERT_NE(window->find_channel("trade"), nullptr);
+    kest_channel_window_panel* panels[] = {window->find_channel("chat"), window->find_channel("trade"),
+                                           window->all_panel()};
+    for (kest_channel_window_panel* panel : panels) {
+        EXPECT_TRUE(panel->display()->timestamps_shown()) << panel->channel();
+        EXPECT_GT(panel->display()->gutter_width(), 0) << panel->channel();
+        EXPECT_TRUE(panel->display()->split_layout().enabled()) << panel->channel();
+    }
+    kest_channel_display* all = window->all_panel()->display();
+    all->page_up();
+    EXPECT_TRUE(all->split_open());
+    all->scroll_to_end();
+    EXPECT_FALSE(all->split_open());
+
+    window->set_timestamps_shown(false);
+    window->set_split_view(false);
+    EXPECT_FALSE(all->timestamps_shown());
+    all->page_up();
+    EXPECT_FALSE(all->split_open());
+}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/ansi_display_model.h"
+#include "display/line_limit.h"
 #include "display/log_export.h"
 #include "support/log_capture.h"
 #include "support/text_helpers.h"
@@ -174,3 +175,53 @@ TEST(html_class, families_and_attributes) {
 }
 
 }  // namespace
+
+namespace {
+
+class test_clock : public kest_wall_clock {
+public:
+    int64_t now_s() const override { return now; }
+    int64_t now = 8 * 3600;
+};
+
+}  // namespace
+
+// With timestamps on, each saved line starts with the second its first byte
+// arrived (test clock); lines the limit dropped take their times with them.
+TEST_F(saved_log, lines_carry_their_arrival_times) {
+    test_clock clock;
+    ansi_test_view view;
+    kest_ansi_display_model model(view);
+    model.set_clock(clock);
+    auto show = [&](const char* text) { model.xdisplay_ansi_text(text, static_cast<int32_t>(strlen(text))); };
+    show("dropped\nfirst \x1b[31mred");
+    clock.now += 2;
+    show(" still first\x1b[0m\nsecond\n");
+    clock.now += 3;
+    show("\nprompt> ");
+    show("x\n");
+    kest_textctrl_set_line_limit(4);  // five lines: "dropped" goes when the list is next flushed, on saving
+
+    auto saved = [&](bool html) {
+        FILE* file = fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        EXPECT_TRUE(html ? model.render_get_html_color(file, 0, true) : model.write_plain_log(file, true));
+        fclose(file);
+        return read_whole_file(path);
+    };
+    EXPECT_EQ(saved(false),
+              "[08:00:00] first red still first\n"
+              "[08:00:02] second\n"
+              "[08:00:05] \n"
+              "[08:00:05] prompt> x\n");
+    std::string html = saved(true);
+    std::string body = html.substr(html.find("<body><pre><tt>\n") + 16);
+    EXPECT_EQ(body,
+              "<span class=\"dwhite\">[08:00:00] </span><span class=\"white\">first </span>"
+              "<span class=\"red\">red still first</span><span class=\"white\">\n</span>"
+              "<span class=\"dwhite\">[08:00:02] </span><span class=\"white\">second\n</span>"
+              "<span class=\"dwhite\">[08:00:05] </span><span class=\"white\">\n</span>"
+              "<span class=\"dwhite\">[08:00:05] </span><span class=\"white\">prompt&gt; x\n</span>"
+              "\n</tt></pre></body>\n</html>\n");
+    kest_textctrl_set_line_limit(kest_default_scrollback_lines);
+}

@@ -142,6 +142,16 @@ TEST_F(scrollback_limit, the_saved_log_keeps_the_same_lines_starting_at_a_line) 
     EXPECT_EQ(model.render_list()[1].code, 50);
 }
 
+TEST_F(scrollback_limit, a_run_that_ends_a_dropped_line_keeps_the_start_of_the_next) {
+    limit(2);
+    ansi_test_view view;
+    kest_ansi_display_model model(view);
+    // "b" begins the second line in the run that ends the first: the first goes, "b" stays.
+    const char* text = "a\nb\x1b[31mc\nd\n";
+    model.xdisplay_ansi_text(text, static_cast<int32_t>(strlen(text)));
+    EXPECT_EQ(plain_log(model), "bc\nd\n");
+}
+
 TEST_F(scrollback_limit, resuming_after_drops_shows_each_kept_line_once) {
     limit(4);
     struct row {
