@@ -178,6 +178,7 @@ void kest_command_dispatcher::process_command_line(const char* line, int32_t ech
 void kest_command_dispatcher::echo_line(const char* line) {
     const ZConfig& config = ZConfig::instance();
     bool separator = config.get_cmd_separator() != 0 && *line;
+    host_.begin_local_echo();
     host_.reset_colors();
     if (config.get_local_echo()) {
         host_.write_notice_text(separator ? "\n\n" : "\n");
@@ -194,6 +195,7 @@ void kest_command_dispatcher::echo_line(const char* line) {
         host_.write_notice_text(std::string(separator_width, '-').c_str());
     }
     host_.reset_colors();
+    host_.end_local_echo();
     host_.refresh_main_display();
 }
 

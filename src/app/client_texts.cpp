@@ -4,6 +4,7 @@
 #include "app/command_host.h"
 #include "app/command_line.h"
 #include "app/command_line_model.h"
+#include "app/screen_reader_mode.h"
 #include "app/session_commands.h"
 #include "config/config_directory.h"
 #include "core/string_buffer.h"
@@ -86,6 +87,20 @@ const char* const function_key_help_lines[] = {
     nullptr,
 };
 
+// Screen reader mode only (reading_keys.h).
+const char* const reading_key_help_lines[] = {
+    "Alt L             - speak the last line; again, each earlier line",
+    "Alt 1-9           - speak the last line, the one before, ... the ninth last",
+    "Alt V             - speak your health, mana and movement",
+    "Alt E             - speak the enemy",
+    "Alt S             - speak the time and sky",
+    "Alt X             - speak the room's exits",
+    "Alt C             - speak the last channel message",
+    "Alt G             - speak the group",
+    "Control           - stop speaking",
+    nullptr,
+};
+
 const char* const history_help_lines[] = {
     "Up/Down           - look through previous commands",
     nullptr,
@@ -104,6 +119,7 @@ void show_keyboard_help(kest_command_host& host) {
     write_lines(host, keyboard_help_lines);
     if (host.login_state() == 2) write_lines(host, function_key_help_lines);
     write_lines(host, history_help_lines);
+    if (screen_reader_mode()) write_lines(host, reading_key_help_lines);
     finish_banner(host);
 }
 

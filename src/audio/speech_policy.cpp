@@ -36,31 +36,31 @@ const char* const vital_names[3] = {"health", "mana", "movement"};
 
 }  // namespace
 
-std::vector<std::string> kest_speech_lines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string line = trimmed(text.substr(at, end - at));
-        if (!line.empty()) lines.push_back(std::move(line));
-        at = end + 1;
-    }
-    return lines;
-}
-
 void kest_speech_policy::hold(kind what, std::string text) {
     if (text.empty()) return;
     held_.push_back({what, std::move(text)});
 }
 
+void kest_speech_policy::close_notice_line() {
+    if (notice_line_.empty()) return;
+    std::string line = trimmed(notice_line_);
+    if (line_listener_ && !line.empty()) line_listener_(line);
+    hold(kind::notice, std::move(line));
+    notice_line_.clear();
+}
+
 void kest_speech_policy::game_line(std::string_view line) {
     arrived_ = true;
+    close_notice_line();
     size_t taken = std::min(open_taken_, line.size());
+    size_t game_start = std::min(client_prefix_, line.size());
     open_taken_ = 0;
     last_open_size_ = 0;
-    if (client_depth_ > 0 || !settings_.game_text) return;
-    hold(kind::game, trimmed(line.substr(taken)));
+    client_prefix_ = 0;
+    if (client_depth_ > 0) return;
+    std::string game_part = trimmed(line.substr(game_start));
+    if (line_listener_ && !game_part.empty()) line_listener_(game_part);
+    if (settings_.game_text) hold(kind::game, trimmed(line.substr(taken)));
 }
 
 void kest_speech_policy::take_open_line(std::string_view open_line) {
@@ -78,11 +78,18 @@ void kest_speech_policy::end_client_text(std::string_view open_line) {
     if (client_depth_ == 0 || --client_depth_ > 0) return;
     open_taken_ = open_line.size();
     last_open_size_ = open_line.size();
+    client_prefix_ = open_line.size();
 }
 
 void kest_speech_policy::notice(std::string_view text) {
     arrived_ = true;
-    for (std::string& line : kest_speech_lines(text)) hold(kind::notice, std::move(line));
+    for (char c : text) {
+        if (c == '\n') {
+            close_notice_line();
+        } else {
+            notice_line_ += c;
+        }
+    }
 }
 
 void kest_speech_policy::channel_message(std::string_view channel, std::string_view text) {
@@ -90,6 +97,7 @@ void kest_speech_policy::channel_message(std::string_view channel, std::string_v
     std::string line = trimmed(text);
     if (line.empty()) return;
     arrived_ = true;
+    close_notice_line();
     hold(kind::channel, std::string(channel) + ": " + line);
 }
 
@@ -105,6 +113,7 @@ void kest_speech_policy::vitals(int32_t hp, int32_t hp_max, int32_t mana, int32_
             snprintf(text, sizeof text, "%s below %d percent, %lld of %lld", vital_names[i], level == 2 ? 25 : 50,
                      static_cast<long long>(value), static_cast<long long>(maximum));
             arrived_ = true;
+            close_notice_line();
             hold(kind::warning, text);
         }
         vital_level_[i] = level;
@@ -113,6 +122,7 @@ void kest_speech_policy::vitals(int32_t hp, int32_t hp_max, int32_t mana, int32_
 
 void kest_speech_policy::cue(std::string_view text) {
     arrived_ = true;
+    close_notice_line();
     hold(kind::cue, trimmed(text));
 }
 
@@ -124,6 +134,7 @@ void kest_speech_policy::answer(std::string_view text) {
 void kest_speech_policy::cancel() {
     output_.cancel();
     held_.clear();
+    notice_line_.clear();
     held_ticks_ = 0;
     skip_open_ = true;
 }
@@ -136,9 +147,10 @@ void kest_speech_policy::tick(std::string_view open_line) {
         open_taken_ = std::max(open_taken_, open_line.size());
         skip_open_ = false;
     }
-    bool waiting = !held_.empty() || (client_depth_ == 0 && open_line.size() > open_taken_);
+    bool waiting = !held_.empty() || !notice_line_.empty() || (client_depth_ == 0 && open_line.size() > open_taken_);
     if (!waiting) return;
     if (arriving && ++held_ticks_ < max_held_ticks) return;
+    close_notice_line();
     if (client_depth_ == 0) take_open_line(open_line);
     held_ticks_ = 0;
     speak_held();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ public:
     void set_settings(kest_speech_settings settings) { settings_ = std::move(settings); }
     const kest_speech_settings& settings() const { return settings_; }
     void set_focused(bool focused) { focused_ = focused; }
+    // Told of each line of game text (without what the client wrote before it
+    // on its line) and each notice line, whatever is spoken: what the player
+    // can read back.
+    void set_line_listener(std::function<void(std::string_view)> listener) { line_listener_ = std::move(listener); }
 
     // The display completed a line (plain text, no line end).
     void game_line(std::string_view line);
@@ -53,7 +58,8 @@ public:
     // before (begin) and after (end) the writing. Brackets may nest.
     void begin_client_text(std::string_view open_line);
     void end_client_text(std::string_view open_line);
-    // One of the client's own notices (line ends become pauses).
+    // Text of the client's own notices, which may come in pieces: a line is
+    // complete at its line end, or when other text or the tick comes.
     void notice(std::string_view text);
     void channel_message(std::string_view channel, std::string_view text);
     // Values as the server sends them; warns when one falls below half or a
@@ -78,6 +84,7 @@ private:
         std::string text;
     };
     void hold(kind what, std::string text);
+    void close_notice_line();
     void take_open_line(std::string_view open_line);
     void speak_held();
     void say(kest_speech_priority priority, std::string text);
@@ -88,15 +95,15 @@ private:
     bool focused_ = true;
 
     std::vector<held_item> held_;
+    std::string notice_line_;  // a notice's line so far
     bool arrived_ = false;      // something came since the last tick
     bool skip_open_ = false;    // cancelled: the open line as it stands is not spoken
     int32_t held_ticks_ = 0;    // ticks since the oldest held item came
     size_t open_taken_ = 0;     // bytes of the open line already spoken or not game text
     size_t last_open_size_ = 0;
+    size_t client_prefix_ = 0;  // bytes of the open line the client wrote
+    std::function<void(std::string_view)> line_listener_;
     int32_t client_depth_ = 0;
     // Per vital (health, mana, movement): 0 at or above half, 1 below half, 2 below a quarter.
     int32_t vital_level_[3] = {0, 0, 0};
 };
-
-// The lines of a text, trimmed, without empty ones.
-std::vector<std::string> kest_speech_lines(std::string_view text);

@@ -64,6 +64,10 @@ const config_field config_fields[] = {
     {"channel_window_dupe", nullptr, &character_config::channel_window_dupe},
     {"colorflash_enable", nullptr, &character_config::colorflash_enable},
     {"scrollback_lines", nullptr, &character_config::scrollback_lines},
+    {"speech_game_text", nullptr, &character_config::speech_game_text},
+    {"speech_channels", nullptr, &character_config::speech_channels},
+    {"speech_unfocused", nullptr, &character_config::speech_unfocused},
+    {"speech_quiet_channels", &character_config::speech_quiet_channels, nullptr},
 };
 
 // The flags, which the sanity check reduces to their lowest bit.
@@ -80,6 +84,8 @@ int32_t character_config::* const flag_fields[] = {
     &character_config::group_status_inverted_bars, &character_config::automap_docked,
     &character_config::automap_display,        &character_config::channel_window_enable,
     &character_config::channel_window_dupe,    &character_config::colorflash_enable,
+    &character_config::speech_game_text,       &character_config::speech_channels,
+    &character_config::speech_unfocused,
 };
 
 // Reads one number element; true with value set when it was a number.
@@ -157,6 +163,10 @@ void character_config::load_defaults() {
     channel_window_dupe = 1;
     colorflash_enable = 1;
     scrollback_lines = default_scrollback_lines;
+    speech_game_text = 1;
+    speech_channels = 1;
+    speech_unfocused = 1;
+    speech_quiet_channels.clear();
 }
 
 void character_config::set_font_from(const config_font& font_in_use) {

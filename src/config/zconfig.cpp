@@ -184,6 +184,9 @@ void ZConfig::apply_all() {
         {zconfig_check_item::colorflash_enable, c.colorflash_enable},
         {zconfig_check_item::enable_sounds, system_.system_audio_enable},
         {zconfig_check_item::enable_music, system_.system_music_enable},
+        {zconfig_check_item::speech_game_text, c.speech_game_text},
+        {zconfig_check_item::speech_channels, c.speech_channels},
+        {zconfig_check_item::speech_unfocused, c.speech_unfocused},
     };
     for (const auto& mark : marks) view_->set_check(mark.item, mark.value != 0);
     radio(zconfig_radio_group::layout, c.current_layout);
@@ -288,6 +291,23 @@ void ZConfig::set_local_echo(bool on) {
     active_->local_echo = on;
     check(zconfig_check_item::local_echo, on);
 }
+
+void ZConfig::set_speech_game_text(bool on) {
+    active_->speech_game_text = on;
+    check(zconfig_check_item::speech_game_text, on);
+}
+
+void ZConfig::set_speech_channels(bool on) {
+    active_->speech_channels = on;
+    check(zconfig_check_item::speech_channels, on);
+}
+
+void ZConfig::set_speech_unfocused(bool on) {
+    active_->speech_unfocused = on;
+    check(zconfig_check_item::speech_unfocused, on);
+}
+
+void ZConfig::set_speech_quiet_channels(const std::string& names) { active_->speech_quiet_channels = names; }
 
 void ZConfig::set_cmd_separator(bool on) {
     active_->cmd_separator = on;

@@ -43,6 +43,9 @@ enum class zconfig_check_item {
     colorflash_enable,          // "Show &Color Flash Events"
     enable_sounds,              // "Enable Sounds"
     enable_music,               // "Enable Music"
+    speech_game_text,           // "Speak Game Text"
+    speech_channels,            // "Speak Channels"
+    speech_unfocused,           // "Speak in the Background"
 };
 
 // Radio groups; the value selects the item, as the setting stores it.

@@ -28,6 +28,7 @@ public:
     void clear_ansi_text() { model_.clear_ansi_text(); }
     void add_line_observer(kest_line_observer* observer) { model_.add_line_observer(observer); }
     void remove_line_observer(kest_line_observer* observer) { model_.remove_line_observer(observer); }
+    std::string_view open_line() const { return model_.open_line(); }
     void suspend_updates() { model_.suspend_updates(); }
     void resume_updates() { model_.resume_updates(); }
     bool updates_suspended() const { return model_.is_suspended(); }

@@ -84,6 +84,9 @@ public:
     // A line still open when the first observer is added is told in part.
     void add_line_observer(kest_line_observer* observer);
     void remove_line_observer(kest_line_observer* observer);
+    // The open line's text so far (a prompt waits here for its line end);
+    // empty while nobody observes.
+    std::string_view open_line() const { return observed_line_; }
 
     // Set whenever either interpreter is given text; the receiver of a batch clears it.
     bool new_text = false;

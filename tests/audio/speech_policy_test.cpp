@@ -108,6 +108,16 @@ const policy_case cases[] = {
          quiet(p);
      },
      {"T:By what name are you known?", "M:Warning - network lag"}},
+    {"a notice written in pieces is one line",
+     [](kest_speech_policy& p) {
+         p.notice("\n\nTo log in again, type '");
+         p.notice("connect");
+         p.notice("' or use the ");
+         p.notice("File / Connect");
+         p.notice(" menu option.\nGoodbye");
+         quiet(p);
+     },
+     {"M:To log in again, type 'connect' or use the File / Connect menu option.\nGoodbye"}},
     {"quiet client text (the local echo) is not spoken",
      [](kest_speech_policy& p) {
          p.begin_client_text("");
