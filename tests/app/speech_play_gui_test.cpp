@@ -114,9 +114,10 @@ const char* scenario =
     "wait_message versioninfo\n"
     "text \"Welcome to the test world.\\nBy what name are you known? \"\n"
     "wait_command Zed\n"
-    "text \"Password: \\xff\\xfb\\x01\"\n"
+    // Telnet IAC DONT ECHO: the password is typed hidden; IAC DO ECHO ends it.
+    "text \"Password: \\xff\\xfe\\x01\"\n"
     "wait_command hunter2secret\n"
-    "text \"\\xff\\xfc\\x01\\nWelcome, Zed!\\nYou stand in the Training Yard.\\n\"\n"
+    "text \"\\xff\\xfd\\x01\\nWelcome, Zed!\\nYou stand in the Training Yard.\\n\"\n"
     "send kvp key=login kvalue=Zed\n"
     "send hpbar hp=300 max_hp=300 mana=80 max_mana=80 move=90 max_move=90\n"
     "wait_command kill dummy\n"
@@ -246,4 +247,27 @@ TEST(speech_play, a_player_hears_the_login_the_fight_and_the_reading_keys) {
         EXPECT_EQ(after_flood[i].rfind("(", 0), 0u) << after_flood[i];
     }
     EXPECT_LT(flood_spoken.size(), flood_text().size() / 20) << joined(after_flood);
+}
+
+TEST(speech_play, without_a_speech_service_the_client_says_so_once_and_plays_on) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+    fs::path home = fresh_test_home("speechless");
+    server_process server(scenario_arguments(home, "wait_message versioninfo\n"
+                                                   "send kvp key=login kvalue=Zed\n"
+                                                   "timeout 600000\n"
+                                                   "wait_command never\n"));
+    ASSERT_GT(server.port, 0) << server.log();
+    auto environment = game_server_environment(server.port);
+    // A socket in a directory that does not exist: nothing listens, and none can be started there.
+    environment.emplace_back("SPEECHD_ADDRESS", "unix_socket:" + (home / "missing" / "speechd.sock").string());
+    client_process client(home / "client", environment, {"--screen-reader"});
+    ASSERT_TRUE(client.started());
+    EXPECT_FALSE(find_window("^Ormhold - Player Zed$", 60s).empty()) << "the client did not play on";
+    std::string log = client.log_text();
+    const std::string line = "Speech is off: the speech service could not be reached";
+    size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged more than once:\n" << log;
+    client.signal(SIGTERM);
+    EXPECT_TRUE(client.wait_for_end(30s));
 }
