@@ -3,8 +3,8 @@
 // a shell command that writes each text it is asked to say as one line of a
 // file (line ends inside a message become "|"), so the test reads exactly
 // what a player would hear, in order. A login with a password, a fight with
-// vitals falling past the warning marks, a burst, a flood, Control stopping
-// an utterance and the reading keys.
+// vitals falling past the warning marks, a burst, a channel message, a
+// flood, Control stopping an utterance and the reading keys.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -133,6 +133,8 @@ const char* scenario =
     "send hpbar hp=140 max_hp=300 mana=80 max_mana=80 move=90 max_move=90\n"
     "wait_command burst\n"
     "text \"The dummy falls apart.\\nYou win the fight.\\nA crowd cheers.\\n\"\n"
+    "wait_command chat\n"
+    "send channelsend channel_name=chat sent_message=\"~YBob~O: hello there\"\n"
     "wait_command flood\n"
     "flood flood.txt\n"
     "wait_command hold\n"
@@ -181,6 +183,9 @@ TEST(speech_play, a_player_hears_the_login_the_fight_and_the_reading_keys) {
     ASSERT_TRUE(hears("health below 50 percent, 140 of 300")) << joined(speech.spoken());
     type_line("burst");
     ASSERT_TRUE(hears("The dummy falls apart.|You win the fight.|A crowd cheers.")) << joined(speech.spoken());
+    // Without the channel window the message is also copied into the game text; it is spoken once, with its channel.
+    type_line("chat");
+    ASSERT_TRUE(hears("chat: Bob: hello there")) << joined(speech.spoken());
     std::vector<std::string> before_flood = speech.spoken();
     type_line("flood");
     ASSERT_TRUE(wait_for([&] {
@@ -212,6 +217,7 @@ TEST(speech_play, a_player_hears_the_login_the_fight_and_the_reading_keys) {
     } readings[] = {
         {"alt+v", "health 140 of 300, mana 80 of 80, movement 90 of 90"},
         {"alt+e", "enemy a training dummy, 100 percent"},
+        {"alt+c", "chat: Bob: hello there"},
         {"alt+l", "The story is over."},
         {"alt+l", "A long story begins."},
         {"alt+3", "Flood line 2000 of the test's long listing."},
@@ -237,6 +243,7 @@ TEST(speech_play, a_player_hears_the_login_the_fight_and_the_reading_keys) {
         "health below 25 percent, 70 of 300",
         "health below 50 percent, 140 of 300",
         "The dummy falls apart.|You win the fight.|A crowd cheers.",
+        "chat: Bob: hello there",
     };
     EXPECT_EQ(before_flood, expected) << all;
 
