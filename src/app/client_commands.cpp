@@ -8,6 +8,7 @@
 #include "app/command_host.h"
 #include "app/command_line_model.h"
 #include "app/session_commands.h"
+#include "app/speech_channels.h"
 #include "config/zconfig.h"
 #include "core/debug_commands.h"
 #include "core/debug_log.h"
@@ -101,6 +102,16 @@ void run_colorflash(dispatcher& d, const char*, const char* arguments) {
     d.host().refresh_main_display();
 }
 
+// "//speakchannel trade off": screen reader mode's speech of one channel.
+void run_speakchannel(dispatcher& d, const char*, const char* arguments) {
+    ZConfig& config = ZConfig::instance();
+    std::string list = config.get_speech_quiet_channels();
+    std::string reply = kest_speak_channel_command(rest_or_empty(arguments), list);
+    config.set_speech_quiet_channels(list);
+    d.host().write_notice_text(("\n" + reply + "\n").c_str());
+    d.host().refresh_main_display();
+}
+
 void run_connect(dispatcher& d, const char*, const char* arguments) {
     d.host().session().connect_to_server(arguments ? atoi(arguments) : 0);
 }
@@ -128,6 +139,7 @@ const kest_client_command kest_client_commands[] = {
     {"//icons", 0, scope::any_state, false, run_icons},
     {"//soundtest", 0, scope::any_state, false, run_soundtest},
     {"//colorflash", 0, scope::any_state, false, run_colorflash},
+    {"//speakchannel", 0, scope::any_state, false, run_speakchannel},
     // Only while disconnected; while connected these words are game commands.
     {"connect restart start login rpcconnect", 3, scope::while_disconnected, false, run_connect},
     {"quit", 3, scope::while_disconnected, false, run_quit},

@@ -2,7 +2,6 @@
 // at start-up, the settings of the active character, the window's focus, and
 // the keys that read the game (reading_keys.h), which the window sees before
 // any of its children so they work from the input line and every other view.
-#include <set>
 #include <string>
 
 #include <wx/event.h>
@@ -11,30 +10,11 @@
 #include "app/main_display.h"
 #include "app/main_window.h"
 #include "app/screen_reader_mode.h"
+#include "app/speech_channels.h"
 #include "app/speech_route.h"
 #include "audio/speechd_output.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
-
-namespace {
-
-// "trade, gossip" as a set of names.
-std::set<std::string> channel_names(const std::string& list) {
-    std::set<std::string> names;
-    size_t at = 0;
-    while (at <= list.size()) {
-        size_t end = list.find(',', at);
-        if (end == std::string::npos) end = list.size();
-        std::string name = list.substr(at, end - at);
-        size_t first = name.find_first_not_of(' ');
-        size_t last = name.find_last_not_of(' ');
-        if (first != std::string::npos) names.insert(name.substr(first, last - first + 1));
-        at = end + 1;
-    }
-    return names;
-}
-
-}  // namespace
 
 void kest_mw::create_speech() {
     if (!screen_reader_mode()) return;
@@ -63,7 +43,7 @@ void kest_mw::apply_speech_settings() {
     settings.game_text = config.get_speech_game_text() != 0;
     settings.channels = config.get_speech_channels() != 0;
     settings.while_unfocused = config.get_speech_unfocused() != 0;
-    settings.quiet_channels = channel_names(config.get_speech_quiet_channels());
+    settings.quiet_channels = kest_quiet_channel_set(config.get_speech_quiet_channels());
     speech_->apply_settings(settings);
 }
 

@@ -21,6 +21,9 @@ struct config_field {
     const char* tag;
     std::string character_config::*text;
     int32_t character_config::*number;
+    // Written only when changed from its default (1, or empty text), so the
+    // files of players who never use it stay as they were.
+    bool only_when_changed = false;
 };
 
 // In the order they are written.
@@ -64,10 +67,10 @@ const config_field config_fields[] = {
     {"channel_window_dupe", nullptr, &character_config::channel_window_dupe},
     {"colorflash_enable", nullptr, &character_config::colorflash_enable},
     {"scrollback_lines", nullptr, &character_config::scrollback_lines},
-    {"speech_game_text", nullptr, &character_config::speech_game_text},
-    {"speech_channels", nullptr, &character_config::speech_channels},
-    {"speech_unfocused", nullptr, &character_config::speech_unfocused},
-    {"speech_quiet_channels", &character_config::speech_quiet_channels, nullptr},
+    {"speech_game_text", nullptr, &character_config::speech_game_text, true},
+    {"speech_channels", nullptr, &character_config::speech_channels, true},
+    {"speech_unfocused", nullptr, &character_config::speech_unfocused, true},
+    {"speech_quiet_channels", &character_config::speech_quiet_channels, nullptr, true},
 };
 
 // The flags, which the sanity check reduces to their lowest bit.
@@ -210,6 +213,7 @@ void character_config::sanity_check_system_config() {
 void character_config::write_config_xml(kest_xml_writer& writer) const {
     writer.write_tag("single_config", true);
     for (const config_field& field : config_fields) {
+        if (field.only_when_changed && (field.text ? (this->*field.text).empty() : this->*field.number == 1)) continue;
         if (field.text)
             writer.write_leaf(field.tag, (this->*field.text).c_str());
         else

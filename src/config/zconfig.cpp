@@ -307,7 +307,11 @@ void ZConfig::set_speech_unfocused(bool on) {
     check(zconfig_check_item::speech_unfocused, on);
 }
 
-void ZConfig::set_speech_quiet_channels(const std::string& names) { active_->speech_quiet_channels = names; }
+void ZConfig::set_speech_quiet_channels(const std::string& names) {
+    active_->speech_quiet_channels = names;
+    // The window reads every speech setting again when one of them is marked.
+    check(zconfig_check_item::speech_channels, active_->speech_channels != 0);
+}
 
 void ZConfig::set_cmd_separator(bool on) {
     active_->cmd_separator = on;
