@@ -160,6 +160,15 @@ void kest_speech_policy::speak_held() {
     std::vector<held_item> items;
     items.swap(held_);
     if (muted()) return;
+    // During a flood whatever the service still has queued is old news: the
+    // flood's last lines replace it, so speech never falls minutes behind.
+    size_t run = 0;
+    bool flood = false;
+    for (const held_item& item : items) {
+        run = item.what == kind::game ? run + 1 : 0;
+        flood = flood || run > flood_lines;
+    }
+    if (flood) output_.cancel();
     for (size_t i = 0; i < items.size();) {
         kind what = items[i].what;
         if (what != kind::game && what != kind::notice) {

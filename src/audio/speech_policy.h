@@ -2,9 +2,9 @@
 // per main-loop tick. Game text, the client's notices, channel messages and
 // vitals warnings are held while text keeps arriving and spoken together at
 // the first tick that brings nothing new (or after max_held_ticks), so lines
-// that arrive together become one message. A flood is cut to its last lines,
-// a long message to its last max_message_bytes, so speech never falls
-// minutes behind the game.
+// that arrive together become one message. A flood is cut to its last lines
+// and replaces whatever is still queued, a long message is cut to its last
+// max_message_bytes, so speech never falls minutes behind the game.
 //
 // Game text reaches the policy as the display completes lines, plus the open
 // (unfinished) line when the text pauses: a prompt such as "Password: " is

@@ -78,7 +78,7 @@ const policy_case cases[] = {
          for (int i = 1; i <= 500; ++i) p.game_line("line " + std::to_string(i));
          quiet(p);
      },
-     {"T:(496 lines skipped)\n" + numbered_lines(497, 500)}},
+     {"cancel", "T:(496 lines skipped)\n" + numbered_lines(497, 500)}},
     {"flood_lines lines are no flood",
      [](kest_speech_policy& p) {
          for (int i = 1; i <= 8; ++i) p.game_line("line " + std::to_string(i));
@@ -191,7 +191,7 @@ const policy_case cases[] = {
              p.tick("");
          }
      },
-     {"T:(21 lines skipped)\ntick 21\ntick 22\ntick 23\ntick 24"}},
+     {"cancel", "T:(21 lines skipped)\ntick 21\ntick 22\ntick 23\ntick 24"}},
     {"vitals warn once at each mark until they rise again",
      [](kest_speech_policy& p) {
          const int hp[] = {100, 50, 49, 40, 24, 10, 30, 20, 60, 45};
