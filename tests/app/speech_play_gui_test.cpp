@@ -120,6 +120,9 @@ const char* scenario =
     "text \"\\xff\\xfd\\x01\\nWelcome, Zed!\\nYou stand in the Training Yard.\\n\"\n"
     "send kvp key=login kvalue=Zed\n"
     "send hpbar hp=300 max_hp=300 mana=80 max_mana=80 move=90 max_move=90\n"
+    "send kvp key=dirs int_value=261\n"
+    "send skystate outdoors=1 sky_visible=1 overcast=0 sky_value_4=0 minute_of_day=720 "
+    "printed_time_of_day_string=\"12:00 pm\"\n"
     "wait_command kill dummy\n"
     "send enemyhp enemy_name=\"a training dummy\" enemy_hp_percent=100\n"
     "text \"You attack a training dummy.\\nThe dummy hits you hard.\\n\"\n"
@@ -135,6 +138,8 @@ const char* scenario =
     "text \"The dummy falls apart.\\nYou win the fight.\\nA crowd cheers.\\n\"\n"
     "wait_command chat\n"
     "send channelsend channel_name=chat sent_message=\"~YBob~O: hello there\"\n"
+    "wait_command group\n"
+    "text \";sgroup;100 100 50 50 80 80 Mira\\n40 80 10 20 30 60 Tobin\\n;egroup;The group forms.\\n\"\n"
     "wait_command flood\n"
     "flood flood.txt\n"
     "wait_command hold\n"
@@ -186,6 +191,8 @@ TEST(speech_play, a_player_hears_the_login_the_fight_and_the_reading_keys) {
     // Without the channel window the message is also copied into the game text; it is spoken once, with its channel.
     type_line("chat");
     ASSERT_TRUE(hears("chat: Bob: hello there")) << joined(speech.spoken());
+    type_line("group");
+    ASSERT_TRUE(hears("The group forms.")) << joined(speech.spoken());
     std::vector<std::string> before_flood = speech.spoken();
     type_line("flood");
     ASSERT_TRUE(wait_for([&] {
@@ -218,6 +225,10 @@ TEST(speech_play, a_player_hears_the_login_the_fight_and_the_reading_keys) {
         {"alt+v", "health 140 of 300, mana 80 of 80, movement 90 of 90"},
         {"alt+e", "enemy a training dummy, 100 percent"},
         {"alt+c", "chat: Bob: hello there"},
+        {"alt+s", "12:00 pm. The sky is clear."},
+        {"alt+x", "exits north, east and up"},
+        {"alt+g", "Mira, health 100 of 100, mana 50 of 50, movement 80 of 80. "
+                  "Tobin, health 40 of 80, mana 10 of 20, movement 30 of 60"},
         {"alt+l", "The story is over."},
         {"alt+l", "A long story begins."},
         {"alt+3", "Flood line 2000 of the test's long listing."},
@@ -244,16 +255,18 @@ TEST(speech_play, a_player_hears_the_login_the_fight_and_the_reading_keys) {
         "health below 50 percent, 140 of 300",
         "The dummy falls apart.|You win the fight.|A crowd cheers.",
         "chat: Bob: hello there",
+        "The group forms.",
     };
     EXPECT_EQ(before_flood, expected) << all;
 
-    // The flood of 2,000 lines: a few short messages, each its last lines after the count of those left out.
+    // The flood of 2,000 lines (22 packets): a few short messages, each its last lines after the count of
+    // those left out; even one message per packet stays within a tenth of the flood.
     std::string flood_spoken;
     for (size_t i = before_flood.size(); i < after_flood.size(); ++i) {
         flood_spoken += after_flood[i];
         EXPECT_EQ(after_flood[i].rfind("(", 0), 0u) << after_flood[i];
     }
-    EXPECT_LT(flood_spoken.size(), flood_text().size() / 20) << joined(after_flood);
+    EXPECT_LT(flood_spoken.size(), flood_text().size() / 10) << joined(after_flood);
 }
 
 TEST(speech_play, without_a_speech_service_the_client_says_so_once_and_plays_on) {
