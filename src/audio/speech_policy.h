@@ -39,6 +39,9 @@ public:
     static constexpr size_t flood_kept_lines = 4;
     // Bytes of one message; the text before is left out (cut between words).
     static constexpr size_t max_message_bytes = 800;
+    // Lines of game text held in a row; older ones are only counted, so a
+    // flood holds no more than this however much arrives.
+    static constexpr size_t max_held_lines = 64;
     // Ticks text may keep arriving before what is held is spoken anyway.
     static constexpr int32_t max_held_ticks = 25;
 
@@ -82,6 +85,7 @@ private:
     struct held_item {
         kind what;
         std::string text;
+        size_t skipped_before = 0;  // game lines dropped just before this one
     };
     void hold(kind what, std::string text);
     void close_notice_line();
@@ -95,6 +99,7 @@ private:
     bool focused_ = true;
 
     std::vector<held_item> held_;
+    size_t game_run_start_ = 0;  // index in held_ of the trailing run of game lines
     std::string notice_line_;  // a notice's line so far
     bool arrived_ = false;      // something came since the last tick
     bool skip_open_ = false;    // cancelled: the open line as it stands is not spoken

@@ -79,6 +79,14 @@ const policy_case cases[] = {
          quiet(p);
      },
      {"cancel", "T:(496 lines skipped)\n" + numbered_lines(497, 500)}},
+    {"the count of a flood goes on across other messages' runs",
+     [](kest_speech_policy& p) {
+         for (int i = 1; i <= 100; ++i) p.game_line("line " + std::to_string(i));
+         p.notice("Lag.\n");
+         for (int i = 101; i <= 103; ++i) p.game_line("line " + std::to_string(i));
+         quiet(p);
+     },
+     {"cancel", "T:(96 lines skipped)\n" + numbered_lines(97, 100), "M:Lag.", "T:" + numbered_lines(101, 103)}},
     {"flood_lines lines are no flood",
      [](kest_speech_policy& p) {
          for (int i = 1; i <= 8; ++i) p.game_line("line " + std::to_string(i));
