@@ -38,15 +38,11 @@ const char* const vital_names[3] = {"health", "mana", "movement"};
 
 void kest_speech_policy::hold(kind what, std::string text) {
     if (text.empty()) return;
-    if (what != kind::game) {
-        held_.push_back({what, std::move(text)});
-        game_run_start_ = held_.size();
-        return;
-    }
-    if (held_.size() - game_run_start_ == max_held_lines) {
-        size_t skipped = held_[game_run_start_].skipped_before + 1;
-        held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(game_run_start_));
-        held_[game_run_start_].skipped_before = skipped;
+    if (held_.empty() || held_.back().what != what) run_start_ = held_.size();
+    if (can_flood(what) && held_.size() - run_start_ == max_held_lines) {
+        size_t skipped = held_[run_start_].skipped_before + 1;
+        held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(run_start_));
+        held_[run_start_].skipped_before = skipped;
     }
     held_.push_back({what, std::move(text)});
 }
@@ -144,7 +140,7 @@ void kest_speech_policy::answer(std::string_view text) {
 void kest_speech_policy::cancel() {
     output_.cancel();
     held_.clear();
-    game_run_start_ = 0;
+    run_start_ = 0;
     notice_line_.clear();
     held_ticks_ = 0;
     skip_open_ = true;
@@ -170,20 +166,21 @@ void kest_speech_policy::tick(std::string_view open_line) {
 void kest_speech_policy::speak_held() {
     std::vector<held_item> items;
     items.swap(held_);
-    game_run_start_ = 0;
+    run_start_ = 0;
     if (muted()) return;
     // During a flood whatever the service still has queued is old news: the
     // flood's last lines replace it, so speech never falls minutes behind.
     size_t run = 0;
     bool flood = false;
-    for (const held_item& item : items) {
-        run = item.what == kind::game ? run + 1 + item.skipped_before : 0;
-        flood = flood || run > flood_lines;
+    for (size_t i = 0; i < items.size(); ++i) {
+        bool same = i > 0 && items[i].what == items[i - 1].what;
+        run = (same ? run : 0) + 1 + items[i].skipped_before;
+        flood = flood || (can_flood(items[i].what) && run > flood_lines);
     }
     if (flood) output_.cancel();
     for (size_t i = 0; i < items.size();) {
         kind what = items[i].what;
-        if (what != kind::game && what != kind::notice) {
+        if (what == kind::warning || what == kind::cue) {
             kest_speech_priority priority =
                 what == kind::warning ? kest_speech_priority::message : kest_speech_priority::text;
             say(priority, last_bytes(items[i].text, max_message_bytes));
@@ -194,7 +191,7 @@ void kest_speech_policy::speak_held() {
         std::vector<std::string> lines;
         for (; i < items.size() && items[i].what == what; ++i) lines.push_back(std::move(items[i].text));
         std::string text;
-        if (what == kind::game && dropped + lines.size() > flood_lines) {
+        if (can_flood(what) && dropped + lines.size() > flood_lines) {
             size_t first = lines.size() - flood_kept_lines;
             text = "(" + std::to_string(dropped + first) + " lines skipped)\n" + joined(lines, first);
         } else {

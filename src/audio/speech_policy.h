@@ -39,8 +39,8 @@ public:
     static constexpr size_t flood_kept_lines = 4;
     // Bytes of one message; the text before is left out (cut between words).
     static constexpr size_t max_message_bytes = 800;
-    // Lines of game text held in a row; older ones are only counted, so a
-    // flood holds no more than this however much arrives.
+    // Lines of game text (or channel messages) held in a row; older ones are
+    // only counted, so a flood holds no more than this however much arrives.
     static constexpr size_t max_held_lines = 64;
     // Ticks text may keep arriving before what is held is spoken anyway.
     static constexpr int32_t max_held_ticks = 25;
@@ -79,9 +79,11 @@ public:
     void tick(std::string_view open_line);
 
 private:
-    // Game lines and notices merge with their neighbours of the same kind;
-    // each channel message, warning and cue is a message of its own.
+    // Game lines, notices and channel messages merge with their neighbours of
+    // the same kind; each warning and cue is a message of its own. Game text
+    // and channel messages can flood.
     enum class kind { game, notice, channel, warning, cue };
+    static bool can_flood(kind what) { return what == kind::game || what == kind::channel; }
     struct held_item {
         kind what;
         std::string text;
@@ -99,7 +101,7 @@ private:
     bool focused_ = true;
 
     std::vector<held_item> held_;
-    size_t game_run_start_ = 0;  // index in held_ of the trailing run of game lines
+    size_t run_start_ = 0;  // index in held_ of the trailing run of one kind
     std::string notice_line_;  // a notice's line so far
     bool arrived_ = false;      // something came since the last tick
     bool skip_open_ = false;    // cancelled: the open line as it stands is not spoken

@@ -146,6 +146,16 @@ const policy_case cases[] = {
          quiet(p);
      },
      {"T:chat: Bob: hello"}},
+    {"channel messages arriving together are one message, and can flood",
+     [](kest_speech_policy& p) {
+         p.channel_message("chat", "Bob: hi");
+         p.channel_message("trade", "Ann: wares");
+         quiet(p);
+         for (int i = 1; i <= 200; ++i) p.channel_message("chat", "Bob: " + std::to_string(i));
+         quiet(p);
+     },
+     {"T:chat: Bob: hi\ntrade: Ann: wares", "cancel",
+      "T:(196 lines skipped)\nchat: Bob: 197\nchat: Bob: 198\nchat: Bob: 199\nchat: Bob: 200"}},
     {"channels off",
      [](kest_speech_policy& p) {
          kest_speech_settings settings;
