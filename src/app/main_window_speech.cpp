@@ -21,7 +21,8 @@ void kest_mw::create_speech() {
     std::string error;
     std::unique_ptr<kest_speech_output> output = kest_speechd_output::open(&error);
     if (!output) {
-        if (debug_level >= 1) debug_printf("Speech is off: the speech service could not be reached (%s).\n", error.c_str());
+        if (debug_level >= 1)
+            debug_printf("Speech is off: the speech service could not be reached (%s).\n", error.c_str());
         queue_notice("Speech is not available: the speech service could not be reached.");
     }
     kest_main_ansi_display* display = main_display;
