@@ -8,6 +8,7 @@
 #include "app/command_host.h"
 #include "app/command_line_model.h"
 #include "app/session_commands.h"
+#include "app/speech_channels.h"
 #include "config/zconfig.h"
 #include "core/debug_commands.h"
 #include "core/debug_log.h"
@@ -128,6 +129,14 @@ void run_timestamps(dispatcher& d, const char*, const char*) {
     ZConfig& config = ZConfig::instance();
     config.set_timestamps(!config.get_timestamps());
     d.host().show_notice(config.get_timestamps() ? "Timestamps shown." : "Timestamps hidden.");
+// "//speakchannel trade off": screen reader mode's speech of one channel.
+void run_speakchannel(dispatcher& d, const char*, const char* arguments) {
+    ZConfig& config = ZConfig::instance();
+    std::string list = config.get_speech_quiet_channels();
+    std::string reply = kest_speak_channel_command(rest_or_empty(arguments), list);
+    config.set_speech_quiet_channels(list);
+    d.host().write_notice_text(("\n" + reply + "\n").c_str());
+    d.host().refresh_main_display();
 }
 
 void run_connect(dispatcher& d, const char*, const char* arguments) {
@@ -159,6 +168,7 @@ const kest_client_command kest_client_commands[] = {
     {"//icons", 0, scope::any_state, false, run_icons},
     {"//soundtest", 0, scope::any_state, false, run_soundtest},
     {"//colorflash", 0, scope::any_state, false, run_colorflash},
+    {"//speakchannel", 0, scope::any_state, false, run_speakchannel},
     // Only while disconnected; while connected these words are game commands.
     {"connect restart start login rpcconnect", 3, scope::while_disconnected, false, run_connect},
     {"quit", 3, scope::while_disconnected, false, run_quit},
@@ -209,6 +219,7 @@ void kest_command_dispatcher::process_command_line(const char* line, int32_t ech
 void kest_command_dispatcher::echo_line(const char* line) {
     const ZConfig& config = ZConfig::instance();
     bool separator = config.get_cmd_separator() != 0 && *line;
+    host_.begin_local_echo();
     host_.reset_colors();
     if (config.get_local_echo()) {
         host_.write_notice_text(separator ? "\n\n" : "\n");
@@ -225,6 +236,7 @@ void kest_command_dispatcher::echo_line(const char* line) {
         host_.write_notice_text(std::string(separator_width, '-').c_str());
     }
     host_.reset_colors();
+    host_.end_local_echo();
     host_.refresh_main_display();
 }
 

@@ -94,6 +94,17 @@ const char* const function_key_help_lines[] = {
 // Screen reader mode takes F6 from the function keys.
 const char* const screen_reader_help_lines[] = {
     "F6                - move between the command line, the game text and the channel text",
+// Screen reader mode only (reading_keys.h).
+const char* const reading_key_help_lines[] = {
+    "Alt L             - speak the last line; again, each earlier line",
+    "Alt 1-9           - speak the last line, the one before, ... the ninth last",
+    "Alt V             - speak your health, mana and movement",
+    "Alt E             - speak the enemy",
+    "Alt S             - speak the time and sky",
+    "Alt X             - speak the room's exits",
+    "Alt C             - speak the last channel message",
+    "Alt G             - speak the group",
+    "Control           - stop speaking",
     nullptr,
 };
 
@@ -116,6 +127,7 @@ void show_keyboard_help(kest_command_host& host) {
     if (host.login_state() == 2) write_lines(host, function_key_help_lines);
     if (screen_reader_mode()) write_lines(host, screen_reader_help_lines);
     write_lines(host, history_help_lines);
+    if (screen_reader_mode()) write_lines(host, reading_key_help_lines);
     finish_banner(host);
 }
 

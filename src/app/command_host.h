@@ -24,6 +24,9 @@ public:
     virtual void begin_notice() = 0;
     // Scroll to end, reset colours, two line ends, the text, a line end, refresh.
     virtual void show_notice(const char* text) = 0;
+    // The local echo of a sent line is written between these; speech leaves it out.
+    virtual void begin_local_echo() {}
+    virtual void end_local_echo() {}
 
     // --- main text display ---
     virtual void set_ansi_codes(int32_t first, int32_t second) = 0;

@@ -20,6 +20,8 @@ kest_mw_command_host::kest_mw_command_host(kest_mw& main_window, kest_input_wind
 void kest_mw_command_host::write_notice_text(const char* text) { mw_.write_notice_text(text); }
 void kest_mw_command_host::begin_notice() { mw_.begin_notice(); }
 void kest_mw_command_host::show_notice(const char* text) { mw_.show_notice(text); }
+void kest_mw_command_host::begin_local_echo() { mw_.begin_quiet_text(); }
+void kest_mw_command_host::end_local_echo() { mw_.end_quiet_text(); }
 void kest_mw_command_host::set_ansi_codes(int32_t first, int32_t second) { mw_.main_display->set_ansi_codes(first, second); }
 void kest_mw_command_host::reset_colors() { mw_.main_display->reset_colors(); }
 

@@ -17,6 +17,8 @@ public:
     void write_notice_text(const char* text) override;
     void begin_notice() override;
     void show_notice(const char* text) override;
+    void begin_local_echo() override;
+    void end_local_echo() override;
     void set_ansi_codes(int32_t first, int32_t second) override;
     void reset_colors() override;
     void refresh_main_display() override;

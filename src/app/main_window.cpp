@@ -37,6 +37,8 @@
 #include "panels/hint_buttons.h"
 #include "app/popup_manager.h"
 #include "config/system_config.h"
+#include "app/screen_reader_mode.h"
+#include "app/speech_route.h"
 #include "config/zconfig.h"
 #include "core/debug_log.h"
 #include "display/transliterate.h"
@@ -117,6 +119,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     set_radio(zconfig_radio_group::font_colours,
               ZConfig::radio_value(zconfig_radio_group::font_colours, config.get_font_colors_setting()));
 
+    create_speech();
     apply_automap_visibility();
     SetBackgroundColour(*wxBLACK);
     input_window->SetFocus();
@@ -157,6 +160,8 @@ kest_mw::~kest_mw() {
         if (main_display) main_display->set_text_observer(nullptr);
         session_log_->stop();
     }
+    if (speech_) main_display->remove_line_observer(speech_.get());
+    speech_.reset();
     destroy_button_bars();
     audio_.reset();
     ZConfig::instance().attach_view(nullptr);
@@ -180,6 +185,7 @@ void kest_mw::OnTimer(wxTimerEvent&) {
     if (screen_reader_views_) screen_reader_views_->tick();
     show_pending_notice();
     tick_session_log();
+    if (speech_) speech_->tick();
     open_pending_url();
     if (layout_dirty) {
         layout();
@@ -462,7 +468,11 @@ void kest_mw::begin_notice() {
 
 void kest_mw::write_notice_text(const char* text) {
     if (!text) return;
+    if (speech_) speech_->begin_client_text();
     main_display->xdisplay_ansi_text(text, static_cast<int32_t>(strlen(text)));
+    if (!speech_) return;
+    speech_->end_client_text();
+    if (quiet_depth_ == 0) speech_->notice(text);
 }
 
 void kest_mw::show_notice(const char* text) {
@@ -500,6 +510,7 @@ bool kest_mw::has_component(kest_mw_needs needs) const {
     case kest_mw_needs::direction_buttons: return direction_buttons != nullptr;
     case kest_mw_needs::hint_buttons: return hint_buttons != nullptr;
     case kest_mw_needs::font_faces: return true;
+    case kest_mw_needs::speech: return screen_reader_mode();
     default: return false;  // the rest are not part of this build yet
     }
 }
@@ -610,8 +621,12 @@ config_font kest_mw::button_font_in_use() const { return font_of(get_button_font
 
 void kest_mw::set_check(zconfig_check_item item, bool on) {
     int id = kest_mw_menu_id_for_check(item);
-    if (id >= 0 && menu_bar_) menu_bar_->Check(id, on);
+    // Items of a missing part (speech outside screen reader mode) are not in the menus.
+    if (id >= 0 && menu_bar_ && menu_bar_->FindItem(id)) menu_bar_->Check(id, on);
     if (item == zconfig_check_item::group_status_inverted_bars && group_display) group_display->set_inverted_bars(on);
+    if (item == zconfig_check_item::speech_game_text || item == zconfig_check_item::speech_channels ||
+        item == zconfig_check_item::speech_unfocused)
+        apply_speech_settings();
 }
 
 void kest_mw::set_radio(zconfig_radio_group group, int32_t value) {

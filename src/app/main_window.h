@@ -44,6 +44,7 @@ class kest_fkey_manager;
 class kest_popup_manager;
 class kest_screen_reader_views;
 class kest_session_log;
+class kest_speech_route;
 
 class kest_mw : public kest_frame, public zconfig_view, public kest_notice_output {
 public:
@@ -146,6 +147,13 @@ public:
     kest_mw_session* session() const { return session_.get(); }
     // Sound effects, audio output and the sound switches.
     kest_mw_audio* audio() const { return audio_.get(); }
+    // Speech and the reading keys (main_window_speech.cpp): only in screen
+    // reader mode, else null. A player's cue speaks through speech()->speak_cue.
+    kest_speech_route* speech() const { return speech_.get(); }
+    // Text written into the main display between these is neither game text
+    // nor a notice to speak (the local echo, copies of channel messages).
+    void begin_quiet_text();
+    void end_quiet_text();
 
     kest_main_ansi_display* main_display = nullptr;
     // Where received game text goes: the main display unless a popup took it over.
@@ -222,6 +230,9 @@ private:
     // Remembers whether a channel tab or the main display had the focus last, for open_find.
     void note_find_target(wxWindow* focused);
     void on_menu(wxCommandEvent& event);
+    void create_speech();
+    void apply_speech_settings();
+    void on_char_hook(wxKeyEvent& event);
 
     void show_pending_notice();
     void tick_session_log();
@@ -265,6 +276,8 @@ private:
     wxBitmap logo_image_;
     wxFont logo_font_;
     std::unique_ptr<kest_mw_audio> audio_;
+    std::unique_ptr<kest_speech_route> speech_;
+    int32_t quiet_depth_ = 0;
     std::unique_ptr<kest_mw_session> session_;
     std::unique_ptr<kest_confirm_dialogs> dialogs_;
     std::unique_ptr<kest_button_host> button_host_;

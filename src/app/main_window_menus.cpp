@@ -110,6 +110,9 @@ void toggle_screen_reader(kest_mw& mw, int32_t) {
     mw.show_notice(on ? "Screen reader support is on from the next start."
                       : "Screen reader support is off from the next start.");
 }
+void toggle_speech_game_text(kest_mw&, int32_t) { config().set_speech_game_text(!config().get_speech_game_text()); }
+void toggle_speech_channels(kest_mw&, int32_t) { config().set_speech_channels(!config().get_speech_channels()); }
+void toggle_speech_unfocused(kest_mw&, int32_t) { config().set_speech_unfocused(!config().get_speech_unfocused()); }
 
 void set_button_colour(kest_mw&, int32_t value) { config().set_current_theme(value); }
 void set_background_colour(kest_mw&, int32_t value) { config().set_current_background_theme(value); }
@@ -230,6 +233,10 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     toggle(preferences_menu, "Move Using &Number Pad", check::keypad_walking, toggle_keypad, needs::input_window),
     separator(preferences_menu),
     toggle(preferences_menu, "Main Scrollbar", check::mw_scrollbar_enable, toggle_scrollbar),
+    toggle(preferences_menu, "Speak Game Text", check::speech_game_text, toggle_speech_game_text, needs::speech),
+    toggle(preferences_menu, "Speak Channels", check::speech_channels, toggle_speech_channels, needs::speech),
+    toggle(preferences_menu, "Speak in the Background", check::speech_unfocused, toggle_speech_unfocused,
+           needs::speech),
     toggle(preferences_menu, "Locking Scrollback", check::locking_scrollback_enable, toggle_locking,
            needs::input_window),
     toggle(preferences_menu, "Enable URL Linking", check::url_hotlinking, toggle_url_linking),
@@ -356,6 +363,7 @@ wxMenuBar* kest_mw_build_menu_bar(const kest_mw& mw) {
     const char* submenu_label = nullptr;
     for (int32_t i = 0; i < kest_mw_menu_item_count; ++i) {
         const kest_mw_menu_item& item = kest_mw_menu_items[i];
+        if (item.needs == kest_mw_needs::speech && !mw.has_component(item.needs)) continue;
         wxMenu* target = submenu_open ? submenu_open : menus[item.menu];
         int id = kest_mw_first_menu_id + i;
         switch (item.kind) {

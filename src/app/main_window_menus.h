@@ -29,6 +29,7 @@ enum class kest_mw_needs {
     font_faces,         // changing a font's face
     automap,
     audio,
+    speech,             // screen reader mode's speech; its items are left out of the menus without it
     never,              // always disabled (the Popups placeholder)
 };
 

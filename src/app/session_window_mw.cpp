@@ -36,8 +36,12 @@ void kest_mw_session::refresh_main_display() {
     mw_.main_display->refresh();
 }
 
+// Only channel messages copied into the main display come here: speech says
+// them once, with their channel (channel_send).
 void kest_mw_session::display_tilde_text_main(const char* text, int32_t length) {
+    mw_.begin_quiet_text();
     mw_.main_display->display_tilde_text(text, length);
+    mw_.end_quiet_text();
 }
 
 void kest_mw_session::color_flash(const char* arguments) { mw_.main_display->parse_colorflash(arguments); }

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/popup_manager.h"
 #include "app/session_window_mw.h"
+#include "app/speech_route.h"
 #include "panels/direction_buttons.h"
 #include "panels/fkey_buttons.h"
 #include "panels/hint_buttons.h"
@@ -39,6 +40,7 @@ void kest_mw_session::enable_direction_buttons(bool on) {
 
 void kest_mw_session::set_exits(int32_t mask) {
     if (mw_.direction_buttons) mw_.direction_buttons->set_exits(mask);
+    if (kest_speech_route* speech = mw_.speech()) speech->exits(mask);
 }
 
 void kest_mw_session::create_popup_window(const std::string& name, const std::string& display_name, int32_t width,

@@ -2,6 +2,7 @@
 // the status bar and the sky bar.
 #include "app/main_window.h"
 #include "app/session_window_mw.h"
+#include "app/speech_route.h"
 #include "config/zconfig.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
@@ -30,6 +31,8 @@ void kest_mw_session::set_ping(int32_t milliseconds) {
 
 void kest_mw_session::set_sky_and_time(const std::string& printed_time, int32_t outdoors, int32_t sky_visible,
                                        int32_t overcast, int32_t sky_value_4, int32_t minute_of_day) {
+    if (kest_speech_route* speech = mw_.speech())
+        speech->sky(printed_time, outdoors != 0, sky_visible != 0, overcast != 0, minute_of_day);
     if (mw_.status_bar)
         mw_.status_bar->set_sky_and_time(printed_time, outdoors != 0, sky_visible != 0, overcast != 0, sky_value_4,
                                          minute_of_day);
@@ -37,6 +40,7 @@ void kest_mw_session::set_sky_and_time(const std::string& printed_time, int32_t 
 
 void kest_mw_session::set_vitals(int32_t hp, int32_t max_hp, int32_t mana, int32_t max_mana, int32_t move,
                                  int32_t max_move) {
+    if (kest_speech_route* speech = mw_.speech()) speech->vitals(hp, max_hp, mana, max_mana, move, max_move);
     if (mw_.status_display) mw_.status_display->set_vitals(hp, max_hp, mana, max_mana, move, max_move);
 }
 
@@ -45,10 +49,12 @@ void kest_mw_session::set_exp_values(const std::vector<uint32_t>& progress) {
 }
 
 void kest_mw_session::set_enemy(const std::string& name, int32_t hp_percent) {
+    if (kest_speech_route* speech = mw_.speech()) speech->enemy(name, hp_percent);
     if (mw_.status_display) mw_.status_display->set_enemy(name, hp_percent);
 }
 
 void kest_mw_session::clear_enemy() {
+    if (kest_speech_route* speech = mw_.speech()) speech->clear_enemy();
     if (mw_.status_display) mw_.status_display->clear_enemy();
 }
 

@@ -21,6 +21,9 @@ struct config_field {
     const char* tag;
     std::string character_config::*text;
     int32_t character_config::*number;
+    // Written only when changed from its default (1, or empty text), so the
+    // files of players who never use it stay as they were.
+    bool only_when_changed = false;
 };
 
 // In the order they are written.
@@ -66,6 +69,10 @@ const config_field config_fields[] = {
     {"scrollback_lines", nullptr, &character_config::scrollback_lines},
     {"timestamps", nullptr, &character_config::timestamps},
     {"split_scrollback", nullptr, &character_config::split_scrollback},
+    {"speech_game_text", nullptr, &character_config::speech_game_text, true},
+    {"speech_channels", nullptr, &character_config::speech_channels, true},
+    {"speech_unfocused", nullptr, &character_config::speech_unfocused, true},
+    {"speech_quiet_channels", &character_config::speech_quiet_channels, nullptr, true},
 };
 
 // The flags, which the sanity check reduces to their lowest bit.
@@ -83,6 +90,8 @@ int32_t character_config::* const flag_fields[] = {
     &character_config::automap_display,        &character_config::channel_window_enable,
     &character_config::channel_window_dupe,    &character_config::colorflash_enable,
     &character_config::timestamps,             &character_config::split_scrollback,
+    &character_config::speech_game_text,       &character_config::speech_channels,
+    &character_config::speech_unfocused,
 };
 
 // Reads one number element; true with value set when it was a number.
@@ -162,6 +171,10 @@ void character_config::load_defaults() {
     timestamps = 0;
     split_scrollback = 1;
     scrollback_lines = default_scrollback_lines;
+    speech_game_text = 1;
+    speech_channels = 1;
+    speech_unfocused = 1;
+    speech_quiet_channels.clear();
 }
 
 void character_config::set_font_from(const config_font& font_in_use) {
@@ -205,6 +218,7 @@ void character_config::sanity_check_system_config() {
 void character_config::write_config_xml(kest_xml_writer& writer) const {
     writer.write_tag("single_config", true);
     for (const config_field& field : config_fields) {
+        if (field.only_when_changed && (field.text ? (this->*field.text).empty() : this->*field.number == 1)) continue;
         if (field.text)
             writer.write_leaf(field.tag, (this->*field.text).c_str());
         else

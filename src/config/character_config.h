@@ -112,6 +112,13 @@ public:
     int32_t colorflash_enable;
     int32_t timestamps;        // each line's arrival time in a gutter of the text displays
     int32_t split_scrollback;  // scrolling back splits the text displays, the lower part following
+    // Screen reader mode's speech: game text, channel messages (except the
+    // quiet channels, names separated by commas) and speaking while the
+    // window is in the background.
+    int32_t speech_game_text;
+    int32_t speech_channels;
+    int32_t speech_unfocused;
+    std::string speech_quiet_channels;
     // Text lines each display keeps before dropping the oldest, 1,000..100,000,000.
     int32_t scrollback_lines;
     std::vector<popup_geometry> popup_windows;  // order carries no meaning

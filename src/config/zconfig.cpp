@@ -186,6 +186,9 @@ void ZConfig::apply_all() {
         {zconfig_check_item::enable_music, system_.system_music_enable},
         {zconfig_check_item::timestamps, c.timestamps},
         {zconfig_check_item::split_scrollback, c.split_scrollback},
+        {zconfig_check_item::speech_game_text, c.speech_game_text},
+        {zconfig_check_item::speech_channels, c.speech_channels},
+        {zconfig_check_item::speech_unfocused, c.speech_unfocused},
     };
     for (const auto& mark : marks) view_->set_check(mark.item, mark.value != 0);
     radio(zconfig_radio_group::layout, c.current_layout);
@@ -303,6 +306,25 @@ void ZConfig::set_split_scrollback(bool on) {
     active_->split_scrollback = on;
     check(zconfig_check_item::split_scrollback, on);
     if (view_) view_->set_split_scrollback(on);
+void ZConfig::set_speech_game_text(bool on) {
+    active_->speech_game_text = on;
+    check(zconfig_check_item::speech_game_text, on);
+}
+
+void ZConfig::set_speech_channels(bool on) {
+    active_->speech_channels = on;
+    check(zconfig_check_item::speech_channels, on);
+}
+
+void ZConfig::set_speech_unfocused(bool on) {
+    active_->speech_unfocused = on;
+    check(zconfig_check_item::speech_unfocused, on);
+}
+
+void ZConfig::set_speech_quiet_channels(const std::string& names) {
+    active_->speech_quiet_channels = names;
+    // The window reads every speech setting again when one of them is marked.
+    check(zconfig_check_item::speech_channels, active_->speech_channels != 0);
 }
 
 void ZConfig::set_cmd_separator(bool on) {

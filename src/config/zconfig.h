@@ -105,6 +105,10 @@ public:
     int32_t get_colorflash_enable() const { return active_->colorflash_enable; }
     int32_t get_timestamps() const { return active_->timestamps; }
     int32_t get_split_scrollback() const { return active_->split_scrollback; }
+    int32_t get_speech_game_text() const { return active_->speech_game_text; }
+    int32_t get_speech_channels() const { return active_->speech_channels; }
+    int32_t get_speech_unfocused() const { return active_->speech_unfocused; }
+    const std::string& get_speech_quiet_channels() const { return active_->speech_quiet_channels; }
     int32_t get_system_audio_enable() const { return system_.system_audio_enable; }
     int32_t get_system_music_enable() const { return system_.system_music_enable; }
     // The stored place of the named popup window, or the defaults (48, 48, no size).
@@ -121,6 +125,11 @@ public:
     void set_colorflash_enable(bool on);
     void set_timestamps(bool on);                 // also the text displays' gutters
     void set_split_scrollback(bool on);           // also the text displays
+    void set_speech_game_text(bool on);
+    void set_speech_channels(bool on);
+    void set_speech_unfocused(bool on);
+    // Channel names separated by commas.
+    void set_speech_quiet_channels(const std::string& names);
     void set_button_tooltips(bool on);            // also every button
     void set_compact_mode(bool on);               // also the display fonts
     void set_url_hotlinking(bool on);             // also the text displays

@@ -46,6 +46,9 @@ enum class zconfig_check_item {
     screen_reader_support,      // "Screen Reader Support" (kept in the system configuration)
     timestamps,                 // "Ti&mestamps"
     split_scrollback,           // "Split View When Scrolled Back"
+    speech_game_text,           // "Speak Game Text"
+    speech_channels,            // "Speak Channels"
+    speech_unfocused,           // "Speak in the Background"
 };
 
 // Radio groups; the value selects the item, as the setting stores it.

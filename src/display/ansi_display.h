@@ -30,6 +30,7 @@ public:
     void remove_line_observer(kest_line_observer* observer) { model_.remove_line_observer(observer); }
     void set_text_observer(kest_text_observer* observer) { model_.set_text_observer(observer); }
     void flush_pending() { model_.flush_pending(); }
+    std::string_view open_line() const { return model_.open_line(); }
     void suspend_updates() { model_.suspend_updates(); }
     void resume_updates() { model_.resume_updates(); }
     bool updates_suspended() const { return model_.is_suspended(); }

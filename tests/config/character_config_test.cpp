@@ -147,6 +147,24 @@ TEST_F(character_config_file, writes_the_fixed_layout_and_reads_it_back) {
     EXPECT_NE(log.text().find("Checking config directory: " + directory + "/char_configs"), std::string::npos);
 }
 
+// Speech settings at their defaults leave the file as it was (above); changed ones are kept.
+TEST_F(character_config_file, keeps_changed_speech_settings) {
+    character_config written = known_record();
+    written.speech_game_text = 0;
+    written.speech_quiet_channels = "gossip,trade";
+    ASSERT_TRUE(written.save_config_xml());
+    std::string text = read_whole_file(directory + "/char_configs/Bob.cfg");
+    EXPECT_NE(text.find("  <speech_game_text>0</speech_game_text>\n"
+                        "  <speech_quiet_channels>gossip,trade</speech_quiet_channels>\n"
+                        "  <popup_window_list>"),
+              std::string::npos)
+        << text;
+    character_config read;
+    ASSERT_TRUE(fixme_temporary_extract_function("Bob", read));
+    sort_popups(read);
+    EXPECT_EQ(read, written);
+}
+
 TEST_F(character_config_file, defaults_copy_and_reset) {
     character_config base = known_record();
     base.popup_windows[0].columns = 80;
