@@ -17,12 +17,20 @@ void kest_ansi_display_model::xdisplay_ansi_text(const char* text, int32_t lengt
     if (!text || length <= 0) return;
     new_text = true;
     parser_.feed_ansi(text, length);
+    if (hold_.holding()) {
+        hold_.release_partial(*this);
+        restore_view_colors();
+    }
 }
 
 void kest_ansi_display_model::display_tilde_text(const char* text, int32_t length) {
     if (!text || length <= 0) return;
     new_text = true;
     parser_.feed_tilde(text, length);
+    if (hold_.holding()) {
+        hold_.release_partial(*this);
+        restore_view_colors();
+    }
 }
 
 void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
@@ -30,6 +38,10 @@ void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
 }
 
 void kest_ansi_display_model::parser_line_end() {
+    if (hold_.holding()) {
+        hold_.end_line(*this);
+        restore_view_colors();
+    }
     process_color_state_change();
 }
 
@@ -90,6 +102,8 @@ void kest_ansi_display_model::set_palette(int32_t palette_id) {
 }
 
 void kest_ansi_display_model::apply_view_colors(uint32_t color, int32_t flags) {
+    view_color_ = color;
+    view_flags_ = flags;
     view_.view_set_colors(color, (flags & KEST_ANSI_FLAG_REVERSE) ? reverse_background : 0);
 }
 
@@ -117,7 +131,43 @@ void kest_ansi_display_model::process_color_state_change() {
     last_code_ = code_;
 }
 
+void kest_ansi_display_model::set_line_rules(const kest_rule_engine* rules, kest_line_rule_listener* listener) {
+    if (hold_.holding()) {
+        hold_.release_partial(*this);
+        restore_view_colors();
+    }
+    hold_.reset();
+    hold_.attach(rules, listener);
+}
+
+void kest_ansi_display_model::restore_view_colors() {
+    if (suspended_ || (view_color_ == current_color_ && view_flags_ == current_flags_)) return;
+    apply_view_colors(current_color_, current_flags_);
+}
+
+void kest_ansi_display_model::show_held_text(const char* text, int32_t length, const kest_held_color& color) {
+    if (color.color != pending_color_ || color.flags != pending_flags_ || color.code != pending_code_ ||
+        color.palette != pending_palette_) {
+        flush_if_pending();
+    }
+    if (static_cast<int32_t>(pending_.size()) + length >= pending_capacity) flush_if_pending();
+    if (pending_.empty()) {
+        pending_color_ = color.color;
+        pending_flags_ = color.flags;
+        pending_code_ = color.code;
+        pending_palette_ = color.palette;
+    }
+    pending_.append(text, static_cast<size_t>(std::min(length, pending_capacity)));
+    if (suspended_) return;
+    if (view_color_ != color.color || view_flags_ != color.flags) apply_view_colors(color.color, color.flags);
+    view_.view_add_text(text, length);
+}
+
 void kest_ansi_display_model::add_colored_text(const char* text, int32_t length) {
+    if (hold_.active()) {
+        hold_.add(text, length, {current_color_, current_flags_, current_code_, current_palette_}, *this);
+        return;
+    }
     if (current_flags_ != pending_flags_ || current_color_ != pending_color_) render_flush();
     // A full run is closed and a new one of the same colour begun, so the saved log loses nothing.
     if (static_cast<int32_t>(pending_.size()) + length >= pending_capacity) flush_if_pending();
@@ -191,6 +241,7 @@ void kest_ansi_display_model::resume_updates() {
 }
 
 void kest_ansi_display_model::clear_ansi_text() {
+    hold_.reset();
     flush_if_pending();
     render_list_.clear();
     resume_point_.reset();
