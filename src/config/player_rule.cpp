@@ -49,6 +49,7 @@ void read_color(kest_xml_reader& reader, std::vector<char>& data, int32_t& color
 
 bool read_one_rule(kest_xml_reader& reader, kest_player_rule& rule) {
     std::vector<char> tag(max_rule_text + 1), data(max_rule_text + 1);
+    bool known_kind = true;
     auto read_text = [&](std::string& field) {
         if (reader.read_data(data.data(), static_cast<int>(data.size()))) field = data.data();
     };
@@ -56,7 +57,7 @@ bool read_one_rule(kest_xml_reader& reader, kest_player_rule& rule) {
         const char* t = tag.data();
         if (word_equal(t, "kind")) {
             if (reader.read_data(data.data(), static_cast<int>(data.size())))
-                if (!enum_from_name(data.data(), kind_names, &rule.kind)) return false;
+                known_kind = enum_from_name(data.data(), kind_names, &rule.kind);
         } else if (word_equal(t, "match")) {
             if (reader.read_data(data.data(), static_cast<int>(data.size())))
                 enum_from_name(data.data(), match_names, &rule.match);
@@ -86,7 +87,7 @@ bool read_one_rule(kest_xml_reader& reader, kest_player_rule& rule) {
             reader.skip_data();
         }
     }
-    return !rule.pattern.empty();
+    return known_kind && !rule.pattern.empty();
 }
 
 }  // namespace
