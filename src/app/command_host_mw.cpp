@@ -6,6 +6,7 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/player_rules.h"
 #include "app/popup_manager.h"
 #include "automap/automap_display.h"
 #include "display/channel_window.h"
@@ -121,4 +122,9 @@ bool kest_mw_command_host::get_clipboard(std::wstring* text) {
     if (!get_clipboard_data(clipboard)) return false;
     *text = clipboard.ToStdWstring();
     return true;
+}
+
+const kest_rule_engine* kest_mw_command_host::player_rule_engine() {
+    kest_player_rules* rules = mw_.player_rules();
+    return rules ? &rules->engine() : nullptr;
 }

@@ -51,6 +51,7 @@ public:
     void set_clipboard(const char* utf8) override;
     bool get_clipboard(std::wstring* text) override;
     kest_session_commands& session() override { return session_ ? *session_ : no_session_; }
+    const kest_rule_engine* player_rule_engine() override;
     // The session layer, when the client has one (null: no session).
     void attach_session(kest_session_commands* session) { session_ = session; }
 

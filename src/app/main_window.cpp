@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/player_rules.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     main_display = new kest_main_ansi_display(this, wxID_ANY, wxSize(size.GetWidth() / 2, size.GetHeight() / 2));
     main_display->SetName("main display");
     output_display = main_display;
+    player_rules_ = make_player_rules();
     create_channel_window_and_group();
     create_automap();
     create_status_panels();
@@ -147,6 +149,7 @@ kest_mw::~kest_mw() {
     save_timer_.Stop();
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(nullptr);
     session_.reset();
+    if (main_display) main_display->set_line_rules(nullptr, nullptr);
     destroy_button_bars();
     audio_.reset();
     ZConfig::instance().attach_view(nullptr);

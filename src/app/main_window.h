@@ -33,6 +33,7 @@ class kest_mw_audio;
 class kest_confirm_dialogs;
 class kest_main_ansi_display;
 class kest_mw_session;
+class kest_player_rules;
 class kest_status_bar;
 class kest_status_display;
 class kest_button_host;
@@ -123,6 +124,8 @@ public:
     kest_mw_session* session() const { return session_.get(); }
     // Sound effects, audio output and the sound switches.
     kest_mw_audio* audio() const { return audio_.get(); }
+    // The player's rules working on the main display (main_window_rules.cpp).
+    kest_player_rules* player_rules() const { return player_rules_.get(); }
 
     kest_main_ansi_display* main_display = nullptr;
     // Where received game text goes: the main display unless a popup took it over.
@@ -164,6 +167,7 @@ public:
     void set_check(zconfig_check_item item, bool on) override;
     void set_radio(zconfig_radio_group group, int32_t value) override;
     void mark_layout_dirty() override { layout_dirty = true; }
+    void apply_player_rules() override;
     void set_editor_keypad_walking(bool on) override;
     void set_editor_pushthrough(bool on) override;
     void set_tooltips_enabled(bool on) override;
@@ -187,6 +191,7 @@ public:
 
 private:
     bool ask_for_font(const wxFont& current, wxFont& chosen);
+    std::unique_ptr<kest_player_rules> make_player_rules();
     void OnTimer(wxTimerEvent& event);
     void on_save_timer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -236,6 +241,7 @@ private:
     wxBitmap logo_image_;
     wxFont logo_font_;
     std::unique_ptr<kest_mw_audio> audio_;
+    std::unique_ptr<kest_player_rules> player_rules_;
     std::unique_ptr<kest_mw_session> session_;
     std::unique_ptr<kest_confirm_dialogs> dialogs_;
     std::unique_ptr<kest_button_host> button_host_;

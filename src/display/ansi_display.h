@@ -29,6 +29,10 @@ public:
     void suspend_updates() { model_.suspend_updates(); }
     void resume_updates() { model_.resume_updates(); }
     bool updates_suspended() const { return model_.is_suspended(); }
+    // The player's rules judge each received line before it is shown (null: none).
+    void set_line_rules(const kest_rule_engine* rules, kest_line_rule_listener* listener) {
+        model_.set_line_rules(rules, listener);
+    }
     // 0 default, 1 bright, 2 ZMud-style, 3 GMud-style; for text added afterwards.
     void set_palette(int32_t font_colors_setting) { model_.set_palette(font_colors_setting); }
 
