@@ -202,7 +202,9 @@ void run_highlight_command(kest_command_dispatcher& d, const char*, const char* 
     kest_player_rule rule;
     rule.kind = kest_rule_kind::highlight;
     if (!read_checked_pattern(d, text, rule, highlight_syntax)) return;
-    std::string colour = take_word(text);
+    // The rest of the line, so that "bright red" is one colour.
+    std::string colour = text;
+    while (!colour.empty() && blank(colour.back())) colour.pop_back();
     if (colour.empty()) {
         say(d, highlight_syntax);
         return;
