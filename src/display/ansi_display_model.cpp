@@ -146,8 +146,8 @@ void kest_ansi_display_model::restore_view_colors() {
 }
 
 void kest_ansi_display_model::show_held_text(const char* text, int32_t length, const kest_held_color& color) {
-    if (color.color != pending_color_ || color.flags != pending_flags_ || color.code != pending_code_ ||
-        color.palette != pending_palette_) {
+    // The saved log keeps a run's code, not a highlight's colour: only a change of code closes the run.
+    if (color.flags != pending_flags_ || color.code != pending_code_ || color.palette != pending_palette_) {
         flush_if_pending();
     }
     if (static_cast<int32_t>(pending_.size()) + length >= pending_capacity) flush_if_pending();

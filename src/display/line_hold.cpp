@@ -34,8 +34,7 @@ void kest_line_hold::add(const char* text, int32_t length, const kest_held_color
 void kest_line_hold::end_line(kest_line_hold_sink& sink) {
     std::string_view line(line_);
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    rules_->judge_line(line, verdict_);
-    if (listener_) rules_->play_cues(line, *listener_);
+    rules_->judge_line(line, verdict_, listener_);
     if (verdict_.gagged && shown_ == 0) {
         if (listener_) listener_->line_gagged(line, verdict_.log_gagged);
     } else {

@@ -5,6 +5,9 @@
 
 #include "display/ansi_palette.h"
 
+#include <re2/re2.h>
+#include <re2/filtered_re2.h>
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -111,10 +114,13 @@ int32_t kest_line_verdict::foreground_at(uint32_t at) const {
     return kest_player_rule::no_color;
 }
 
+kest_rule_engine::kest_rule_engine() = default;
+kest_rule_engine::~kest_rule_engine() = default;
+
 void kest_rule_engine::set_rules(const std::vector<kest_player_rule>& rules) {
     rules_ = rules;
     line_rules_.clear();
-    cues_.clear();
+    has_cues_ = false;
     aliases_.clear();
     problems_.clear();
     for (const kest_player_rule& rule : rules_) {
@@ -129,45 +135,83 @@ void kest_rule_engine::set_rules(const std::vector<kest_player_rule>& rules) {
             problems_.push_back(rule.name + ": " + error);
             continue;
         }
-        (rule.kind == kest_rule_kind::cue ? cues_ : line_rules_).push_back(std::move(entry));
+        if (rule.kind == kest_rule_kind::cue) has_cues_ = true;
+        line_rules_.push_back(std::move(entry));
     }
+    build_prefilter();
 }
 
-void kest_rule_engine::judge_line(std::string_view line, kest_line_verdict& verdict) const {
+// What each line rule needs: a plain pattern itself, an expression the atoms
+// RE2 finds in it (none found: the rule is tried on every line).
+void kest_rule_engine::build_prefilter() {
+    std::vector<std::vector<std::string>> required(line_rules_.size());
+    RE2::Options options;
+    options.set_log_errors(false);
+    for (size_t i = 0; i < line_rules_.size(); ++i) {
+        const kest_player_rule& rule = *line_rules_[i].rule;
+        if (rule.match != kest_rule_match::regex) {
+            required[i].push_back(rule.pattern);
+            continue;
+        }
+        re2::FilteredRE2 atoms_of(3);
+        options.set_case_sensitive(rule.case_sensitive);
+        int id = 0;
+        if (atoms_of.Add(rule.pattern, options, &id) != RE2::NoError) continue;
+        std::vector<std::string> atoms;
+        atoms_of.Compile(&atoms);
+        std::vector<int> unfiltered;
+        atoms_of.AllPotentials({}, &unfiltered);
+        if (unfiltered.empty()) required[i] = std::move(atoms);
+    }
+    prefilter_.build(required);
+}
+
+void kest_rule_engine::judge_line(std::string_view line, kest_line_verdict& verdict, kest_cue_output* cues) const {
     verdict.clear();
-    for (const prepared& entry : line_rules_) {
-        const kest_player_rule& rule = *entry.rule;
-        if (rule.kind == kest_rule_kind::gag) {
-            if (!verdict.gagged && entry.pattern.matches(line)) {
-                verdict.gagged = true;
-                verdict.log_gagged = rule.log_gagged;
-            }
-            continue;
+    // The prefilter's candidates in rule order, then every rule beyond its reach.
+    for (uint64_t bits = prefilter_.candidates(line); bits != 0; bits &= bits - 1)
+        judge_rule(line_rules_[static_cast<size_t>(__builtin_ctzll(bits))], line, verdict, cues);
+    for (size_t index = kest_rule_prefilter::max_rules; index < line_rules_.size(); ++index)
+        judge_rule(line_rules_[index], line, verdict, cues);
+}
+
+void kest_rule_engine::judge_rule(const prepared& entry, std::string_view line, kest_line_verdict& verdict,
+                                  kest_cue_output* cues) const {
+    const kest_player_rule& rule = *entry.rule;
+    if (rule.kind == kest_rule_kind::cue) {
+        if (!cues || !entry.pattern.matches(line)) return;
+        if (!rule.sound.empty()) cues->play_cue_sound(rule.sound);
+        if (!rule.text.empty()) cues->speak_cue(rule.text);
+        return;
+    }
+    if (rule.kind == kest_rule_kind::gag) {
+        if (!verdict.gagged && entry.pattern.matches(line)) {
+            verdict.gagged = true;
+            verdict.log_gagged = rule.log_gagged;
         }
-        kest_highlight_span span{0, 0, rule.foreground, rule.background, rule.bold};
-        if (rule.whole_line) {
-            if (verdict.line.end == 0 && entry.pattern.matches(line)) {
-                span.end = static_cast<uint32_t>(line.size());
-                verdict.line = span;
-            }
-            continue;
+        return;
+    }
+    kest_highlight_span span{0, 0, rule.foreground, rule.background, rule.bold};
+    if (rule.whole_line) {
+        if (verdict.line.end == 0 && entry.pattern.matches(line)) {
+            span.end = static_cast<uint32_t>(line.size());
+            verdict.line = span;
         }
-        size_t from = 0, begin = 0, end = 0;
-        while (verdict.span_count < kest_line_verdict::max_spans && entry.pattern.find(line, from, &begin, &end)) {
-            span.begin = static_cast<uint32_t>(begin);
-            span.end = static_cast<uint32_t>(end);
-            if (!overlaps(verdict, span.begin, span.end)) insert_span(verdict, span);
-            from = end;
-        }
+        return;
+    }
+    size_t from = 0, begin = 0, end = 0;
+    while (verdict.span_count < kest_line_verdict::max_spans && entry.pattern.find(line, from, &begin, &end)) {
+        span.begin = static_cast<uint32_t>(begin);
+        span.end = static_cast<uint32_t>(end);
+        if (!overlaps(verdict, span.begin, span.end)) insert_span(verdict, span);
+        from = end;
     }
 }
 
 void kest_rule_engine::play_cues(std::string_view line, kest_cue_output& output) const {
-    for (const prepared& entry : cues_) {
-        if (!entry.pattern.matches(line)) continue;
-        if (!entry.rule->sound.empty()) output.play_cue_sound(entry.rule->sound);
-        if (!entry.rule->text.empty()) output.speak_cue(entry.rule->text);
-    }
+    if (!has_cues_) return;
+    kest_line_verdict verdict;
+    judge_line(line, verdict, &output);
 }
 
 const kest_player_rule* kest_rule_engine::find_alias(std::string_view word) const {

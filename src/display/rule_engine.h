@@ -14,6 +14,8 @@
 
 #include "config/player_rule.h"
 #include "display/rule_pattern.h"
+#include "display/rule_prefilter.h"
+
 
 // A coloured part of a line: bytes [begin, end).
 struct kest_highlight_span {
@@ -63,14 +65,17 @@ public:
 
     // Prepares the enabled rules. A rule whose pattern cannot be used is left
     // out; its name and the reason are in problems().
+    kest_rule_engine();
+    ~kest_rule_engine();
     void set_rules(const std::vector<kest_player_rule>& rules);
     const std::vector<std::string>& problems() const { return problems_; }
 
     // True when any enabled highlight, gag or cue exists: then lines must be judged.
-    bool acts_on_lines() const { return !line_rules_.empty() || !cues_.empty(); }
+    bool acts_on_lines() const { return !line_rules_.empty(); }
 
-    void judge_line(std::string_view line, kest_line_verdict& verdict) const;
-    // Every cue whose pattern matches the line, in rule order.
+    // The highlights and gags for the line; with cues given, also every cue
+    // whose pattern matches, in rule order.
+    void judge_line(std::string_view line, kest_line_verdict& verdict, kest_cue_output* cues = nullptr) const;
     void play_cues(std::string_view line, kest_cue_output& output) const;
 
     // A typed line whose first word is an alias becomes that alias's commands
@@ -91,9 +96,16 @@ private:
     bool expand(std::string_view line, std::vector<const kest_player_rule*>& chain, std::vector<std::string>& commands,
                 std::string& message) const;
 
+    void build_prefilter();
+    void judge_rule(const prepared& entry, std::string_view line, kest_line_verdict& verdict,
+                    kest_cue_output* cues) const;
+
     std::vector<kest_player_rule> rules_;
-    std::vector<prepared> line_rules_;  // highlights and gags
-    std::vector<prepared> cues_;
+    std::vector<prepared> line_rules_;  // highlights, gags and cues, in rule order
+    bool has_cues_ = false;
+    // Most lines hold none of the texts the rules need: only the rules the
+    // prefilter names are searched, so the cost hardly grows with their number.
+    kest_rule_prefilter prefilter_;
     std::vector<const kest_player_rule*> aliases_;
     std::vector<std::string> problems_;
 };

@@ -72,6 +72,8 @@ bool kest_rule_pattern::find(std::string_view line, size_t from, size_t* begin, 
     if (!usable_ || from > line.size()) return false;
     if (!regex_) return find_plain(line, from, begin, end);
     re2::StringPiece text(line.data(), line.size());
+    // Whether there is a match at all needs only RE2's fast automaton; where it is needs the slower engines.
+    if (!regex_->Match(text, from, line.size(), RE2::UNANCHORED, nullptr, 0)) return false;
     re2::StringPiece found;
     while (from < line.size() && regex_->Match(text, from, line.size(), RE2::UNANCHORED, &found, 1)) {
         size_t at = static_cast<size_t>(found.data() - line.data());

@@ -81,6 +81,24 @@ TEST(rule_engine, overlapping_highlights_keep_the_earlier_rule_and_whole_line_co
     EXPECT_EQ(verdict.foreground_at(11), 0xffff00);  // the disabled rule colours nothing
 }
 
+TEST(rule_engine, rules_beyond_the_prefilters_reach_still_match) {
+    std::vector<kest_player_rule> rules;
+    for (int i = 0; i < 70; ++i) {
+        rules.push_back(make_rule(kind::highlight, "word" + std::to_string(i), match::whole_word));
+        rules.back().foreground = i;
+    }
+    rules.push_back(make_rule(kind::highlight, "\\d+x", match::regex));  // no text it needs: tried on every line
+    rules.back().foreground = 1000;
+    kest_rule_engine engine;
+    engine.set_rules(rules);
+    kest_line_verdict verdict;
+    engine.judge_line("WORD3 word69 and 7x and word700", verdict);
+    ASSERT_EQ(verdict.span_count, 3);
+    EXPECT_EQ(verdict.foreground_at(0), 3);
+    EXPECT_EQ(verdict.foreground_at(6), 69);
+    EXPECT_EQ(verdict.foreground_at(17), 1000);
+}
+
 TEST(rule_engine, gag_reports_whether_the_log_keeps_the_line) {
     kest_player_rule spam = make_rule(kind::gag, "/spam/");
     spam.pattern = "sp[a@]m";
