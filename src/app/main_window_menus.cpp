@@ -1,4 +1,5 @@
 #include "app/main_window_menus.h"
+#include "app/rules_dialog.h"
 
 #include <wx/menu.h>
 
@@ -96,6 +97,7 @@ void toggle_url_linking(kest_mw&, int32_t) { config().set_url_hotlinking(!config
 void toggle_sounds(kest_mw&, int32_t) { config().SetSystemAudio(!config().get_system_audio_enable()); }
 void toggle_music(kest_mw&, int32_t) { config().SetSystemMusic(!config().get_system_music_enable()); }
 void default_preferences(kest_mw&, int32_t) { config().use_default_preferences(); }
+void show_rules(kest_mw& mw, int32_t) { kest_show_rules_dialog(&mw); }
 
 void set_button_colour(kest_mw&, int32_t value) { config().set_current_theme(value); }
 void set_background_colour(kest_mw&, int32_t value) { config().set_current_background_theme(value); }
@@ -221,6 +223,7 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     toggle(preferences_menu, "Enable Sounds", check::enable_sounds, toggle_sounds, needs::audio),
     toggle(preferences_menu, "Enable Music", check::enable_music, toggle_music, needs::audio),
     separator(preferences_menu),
+    command(preferences_menu, "Rules...", show_rules),
     command(preferences_menu, "Use Default Preferences", default_preferences),
 
     submenu(themes_menu, "Button Colors"),

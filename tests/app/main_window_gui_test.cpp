@@ -127,7 +127,7 @@ TEST_F(main_window_gui, every_menu_item_is_present_with_its_label) {
           "&Popup Buttons", "&Function Key Buttons", "&Direction Buttons", "&Hint Buttons", "&Tooltips", "-",
           "Select &Last Command", "&Enable Local Echo", "Command Separator", "Move Using &Number Pad", "-",
           "Main Scrollbar", "Locking Scrollback", "Enable URL Linking", "-", "Enable Sounds", "Enable Music", "-",
-          "Use Default Preferences"}},
+          "Rules...", "Use Default Preferences"}},
         {"&Themes",
          {"Button Colors>", "Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey", "<",
           "Background Colors>", "Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey", "<",
