@@ -100,8 +100,10 @@ struct music_fixture {
 void BM_music_decoder_thread(benchmark::State& state) {
     for (auto _ : state) {
         music_fixture f;
-        if (!f.play("bg", "soundpack/music/town.ogg")) state.SkipWithError("the music did not start");
+        // Read before the start, so the first fill of the ring (the decoder's
+        // busiest moment) is counted too.
         double before = thread_cpu_seconds("kest_file_playo");
+        if (!f.play("bg", "soundpack/music/town.ogg")) state.SkipWithError("the music did not start");
         f.play_out(seconds_played);
         double used = thread_cpu_seconds("kest_file_playo") - before;
         // Share of one core, in percent.
@@ -122,10 +124,10 @@ void BM_two_music_channels_and_eight_effects(benchmark::State& state) {
     for (auto _ : state) {
         music_fixture f;
         kest_audio_sample_buffer* effect = long_effect();
+        double before = process_cpu_seconds();  // the starts and first fills count too
         if (!f.play("ambient", "soundpack/music/town.ogg") || !f.play("combat", "soundpack/music/cellar.ogg"))
             state.SkipWithError("the music did not start");
         for (int i = 0; i < 8; ++i) new kest_audio_playout_from_buffer(effect, f.mixer);
-        double before = process_cpu_seconds();
         f.play_out(seconds_played);
         double used = process_cpu_seconds() - before;
         state.counters["process_cpu_percent"] = 100.0 * used / seconds_played;

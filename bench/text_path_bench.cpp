@@ -158,10 +158,13 @@ public:
     bench_text_handler(depth d, kest_game_session& session)
         : kest_rpc_channel_packet_handler("text_block"), depth_(d), session_(session) {}
     void do_packet_handler(kest_rpc_channel_interface*, const kest_frameinfo&, kest_client_rpc::text_block& m) override {
+        lines_received += std::count(m.text().begin(), m.text().end(), '\n');
         if (depth_ == depth::frames) return;
         session_.process_tagged_rx_text(reinterpret_cast<const uint8_t*>(m.text().data()),
                                         static_cast<int32_t>(m.text().size()));
     }
+
+    int64_t lines_received = 0;
 
 private:
     depth depth_;
@@ -176,6 +179,7 @@ struct run_result {
     size_t shown_bytes = 0;  // text as displayed: escapes and tags taken out
     size_t heap_bytes = 0;   // heap in use after the run, above what it was before it
     int64_t text_lines = 0;
+    int64_t lines_received = 0;  // by the text handler: all of the flood's, or the run measured a failure
 };
 
 // The framed wire bytes of the flood as a server sends them.
@@ -219,7 +223,8 @@ run_result run_once(const keys& k, const std::string& wire, depth d) {
     kest_ansi_display_model model(view);
     bench_window window(d, &model);
     kest_game_session session(window, window, "/dev/null");
-    client.channel_interface().register_packet_handler(new bench_text_handler(d, session));
+    auto* handler = new bench_text_handler(d, session);  // the channel owns it
+    client.channel_interface().register_packet_handler(handler);
 
     auto start = std::chrono::steady_clock::now();
     double cpu_start = thread_cpu_seconds();
@@ -231,7 +236,11 @@ run_result run_once(const keys& k, const std::string& wire, depth d) {
     run_result result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.cpu_seconds = thread_cpu_seconds() - cpu_start;
-    if (client.failure_string()) fprintf(stderr, "channel failed: %s\n", client.failure_string());
+    if (client.failure_string()) {
+        fprintf(stderr, "channel failed: %s\n", client.failure_string());
+        exit(1);
+    }
+    result.lines_received = handler->lines_received;
     if (control) {
         result.scrollback_bytes = control->memory_bytes();
         result.text_lines = control->text_lines();
@@ -274,6 +283,11 @@ int main(int argc, char** argv) {
         printf("%-28s", depth_names[d]);
         for (int r = 0; r < runs; r++) {
             run_result result = run_once(k, wire, static_cast<depth>(d));
+            if (result.lines_received != static_cast<int64_t>(lines)) {
+                fprintf(stderr, "\nonly %lld of the flood's %zu lines reached the text handler\n",
+                        static_cast<long long>(result.lines_received), lines);
+                return 1;
+            }
             double megabytes_sent = static_cast<double>(flood.size()) / 1e6;
             rates.push_back(megabytes_sent / result.seconds);
             cpu_rates.push_back(megabytes_sent / result.cpu_seconds);

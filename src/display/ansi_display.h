@@ -26,6 +26,8 @@ public:
     void set_ansi_codes(int32_t first, int32_t second) { model_.set_ansi_codes(first, second); }
     void reset_colors() { model_.reset_colors(); }
     void clear_ansi_text() { model_.clear_ansi_text(); }
+    void add_line_observer(kest_line_observer* observer) { model_.add_line_observer(observer); }
+    void remove_line_observer(kest_line_observer* observer) { model_.remove_line_observer(observer); }
     void suspend_updates() { model_.suspend_updates(); }
     void resume_updates() { model_.resume_updates(); }
     bool updates_suspended() const { return model_.is_suspended(); }

@@ -35,6 +35,10 @@ void kest_ansi_display_model::display_tilde_text(const char* text, int32_t lengt
 
 void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
     add_colored_text(text, length);
+    if (line_observers_.empty()) return;
+    // A run ends at a line feed, so only its last byte can be one.
+    if (text[length - 1] == '\n') --length;
+    observed_line_.append(text, length);
 }
 
 void kest_ansi_display_model::parser_line_end() {
@@ -43,6 +47,20 @@ void kest_ansi_display_model::parser_line_end() {
         restore_view_colors();
     }
     process_color_state_change();
+    if (line_observers_.empty()) return;
+    for (kest_line_observer* observer : line_observers_) observer->line_completed(observed_line_);
+    observed_line_.clear();
+}
+
+void kest_ansi_display_model::add_line_observer(kest_line_observer* observer) {
+    if (!observer) return;
+    if (std::find(line_observers_.begin(), line_observers_.end(), observer) != line_observers_.end()) return;
+    line_observers_.push_back(observer);
+}
+
+void kest_ansi_display_model::remove_line_observer(kest_line_observer* observer) {
+    line_observers_.erase(std::remove(line_observers_.begin(), line_observers_.end(), observer), line_observers_.end());
+    if (line_observers_.empty()) observed_line_.clear();
 }
 
 void kest_ansi_display_model::parser_m_code(int32_t value) {

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "display/ansi_parser.h"
 #include "display/ansi_palette.h"
@@ -28,6 +30,17 @@ public:
     virtual void view_show_last_line() = 0;
     // Whole text rows the window shows, at least 1.
     virtual int32_t view_visible_rows() = 0;
+};
+
+// Told of each line the display completes, as the player reads it: colour
+// codes interpreted, without the line feed. Whatever reads the game text
+// besides the window itself (speech, a review view, a session log, the
+// player's cues) listens here. An observer must not feed text back into the
+// display it observes from inside the call.
+class kest_line_observer {
+public:
+    virtual ~kest_line_observer() = default;
+    virtual void line_completed(std::string_view plain_line) = 0;
 };
 
 class kest_ansi_display_model : private kest_ansi_parser_client, private kest_line_hold_sink {
@@ -71,6 +84,11 @@ public:
     // Fills the view with 20,000 lines of random words in random colours, bypassing
     // the render list. Returns the letters and spaces written.
     int64_t debug_fill_text();
+
+    // Observers are told in the order they were added; the display does not own them.
+    // A line still open when the first observer is added is told in part.
+    void add_line_observer(kest_line_observer* observer);
+    void remove_line_observer(kest_line_observer* observer);
 
     // Set whenever either interpreter is given text; the receiver of a batch clears it.
     bool new_text = false;
@@ -128,6 +146,8 @@ private:
 
     kest_render_list render_list_;
     bool suspended_ = false;
+    std::vector<kest_line_observer*> line_observers_;
+    std::string observed_line_;  // the open line's text, kept only while someone observes
     // Index of the first entry added after suspension; empty when the text was
     // cleared while suspended (the view is then rebuilt from the start).
     std::optional<size_t> resume_point_;

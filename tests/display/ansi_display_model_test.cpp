@@ -352,3 +352,36 @@ TEST(ansi_display_model, debug_fill_bypasses_the_render_list) {
 }
 
 }  // namespace
+
+namespace {
+
+struct line_recorder : kest_line_observer {
+    std::vector<std::string> lines;
+    void line_completed(std::string_view plain_line) override { lines.emplace_back(plain_line); }
+};
+
+}  // namespace
+
+// Observers get each completed line once, as read: colour codes gone, split
+// runs and calls joined, no line feed, and the open line only when it ends.
+TEST(ansi_display_model, line_observers_get_each_completed_line_as_plain_text) {
+    ansi_test_view view;
+    kest_ansi_display_model model(view);
+    line_recorder first, second;
+    model.add_line_observer(&first);
+    model.add_line_observer(&second);
+    model.add_line_observer(&first);  // once only
+
+    const std::string text = "a\x1b[31mb\x1b[0mc\n\nsecond\tline\n~Rred~O tilde\x1b";
+    for (char c : text) model.xdisplay_ansi_text(&c, 1);
+    EXPECT_EQ(first.lines, (std::vector<std::string>{"abc", "", "second\tline"}));
+    model.xdisplay_ansi_text("[32m end\n", 9);
+    model.display_tilde_text("~Rred~O tilde\n", 14);
+    EXPECT_EQ(first.lines, (std::vector<std::string>{"abc", "", "second\tline", "~Rred~O tilde end", "red tilde"}));
+    EXPECT_EQ(second.lines, first.lines);
+
+    model.remove_line_observer(&first);
+    model.xdisplay_ansi_text("only the second\n", 16);
+    EXPECT_EQ(first.lines.size(), 5u);
+    EXPECT_EQ(second.lines.back(), "only the second");
+}
