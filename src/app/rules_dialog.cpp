@@ -159,6 +159,7 @@ public:
                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
           rules_(ZConfig::instance().get_player_rules()) {
         list_ = new wxCheckListBox(this, wxID_ANY);
+        list_->SetName("rule list");
         auto* buttons = new wxBoxSizer(wxVERTICAL);
         auto button = [&](const char* label, void (rules_dialog::*handler)()) {
             auto* b = new wxButton(this, wxID_ANY, label);
@@ -298,3 +299,5 @@ void kest_show_rules_dialog(wxWindow* parent) {
     rules_dialog dialog(parent);
     dialog.ShowModal();
 }
+
+wxDialog* kest_make_rules_dialog(wxWindow* parent) { return new rules_dialog(parent); }

@@ -5,6 +5,11 @@
 // and applied at once; Cancel leaves it as it was.
 #pragma once
 
+class wxDialog;
 class wxWindow;
 
+// Shown modally; returns when it is closed.
 void kest_show_rules_dialog(wxWindow* parent);
+// The dialog itself, not yet shown (for tests): its test field is named
+// "rule test line", the result "rule test result", the list "rule list".
+wxDialog* kest_make_rules_dialog(wxWindow* parent);
