@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/ansi_palette.h"
-
-#include <re2/re2.h>
 #include <re2/filtered_re2.h>
+#include <re2/re2.h>
+
+#include "display/ansi_palette.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 // speak for a line, aliases expand what the player types. Built from the
 // character configuration's rule list (config/player_rule.h); no window here.
 //
-// Judging a line allocates nothing: patterns are prepared by set_rules and
-// the verdict has room for a fixed number of coloured spans.
+// Judging a line allocates nothing: patterns are prepared by set_rules, a
+// prefilter (rule_prefilter.h) names the few rules worth searching, and the
+// verdict has room for a fixed number of coloured spans. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include "config/player_rule.h"
 #include "display/rule_pattern.h"
 #include "display/rule_prefilter.h"
-
 
 // A coloured part of a line: bytes [begin, end).
 struct kest_highlight_span {
@@ -63,10 +63,10 @@ public:
         refused,   // a loop or too deep: message says why, nothing is sent
     };
 
-    // Prepares the enabled rules. A rule whose pattern cannot be used is left
-    // out; its name and the reason are in problems().
     kest_rule_engine();
     ~kest_rule_engine();
+    // Prepares the enabled rules (a copy is kept). A rule whose pattern cannot
+    // be used is left out; its name and the reason are in problems().
     void set_rules(const std::vector<kest_player_rule>& rules);
     const std::vector<std::string>& problems() const { return problems_; }
 
@@ -76,6 +76,7 @@ public:
     // The highlights and gags for the line; with cues given, also every cue
     // whose pattern matches, in rule order.
     void judge_line(std::string_view line, kest_line_verdict& verdict, kest_cue_output* cues = nullptr) const;
+    // Only the cues.
     void play_cues(std::string_view line, kest_cue_output& output) const;
 
     // A typed line whose first word is an alias becomes that alias's commands
