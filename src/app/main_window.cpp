@@ -451,7 +451,7 @@ void kest_mw::begin_notice() {
 
 void kest_mw::write_notice_text(const char* text) {
     if (!text) return;
-    main_display->xdisplay_ansi_text(text, static_cast<int32_t>(strlen(text)));
+    main_display->xdisplay_own_text(text, static_cast<int32_t>(strlen(text)));
 }
 
 void kest_mw::show_notice(const char* text) {

@@ -21,6 +21,8 @@ public:
     // Length in bytes.
     void xdisplay_ansi_text(const char* text, int32_t length) { model_.xdisplay_ansi_text(text, length); }
     void display_tilde_text(const char* text, int32_t length) { model_.display_tilde_text(text, length); }
+    // The client's own messages, never judged by the player's rules.
+    void xdisplay_own_text(const char* text, int32_t length) { model_.xdisplay_own_text(text, length); }
     void process_ansi_m_code(int32_t value) { model_.process_ansi_m_code(value); }
     // The client's own coloured messages, e.g. (1, 0x31) for bright red.
     void set_ansi_codes(int32_t first, int32_t second) { model_.set_ansi_codes(first, second); }

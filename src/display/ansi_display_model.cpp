@@ -33,6 +33,19 @@ void kest_ansi_display_model::display_tilde_text(const char* text, int32_t lengt
     }
 }
 
+void kest_ansi_display_model::xdisplay_own_text(const char* text, int32_t length) {
+    if (!text || length <= 0) return;
+    if (hold_.holding()) {
+        hold_.release_partial(*this);
+        restore_view_colors();
+    }
+    // What was shown of an open line is not judged again when it ends.
+    hold_.reset();
+    own_text_ = true;
+    xdisplay_ansi_text(text, length);
+    own_text_ = false;
+}
+
 void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
     add_colored_text(text, length);
     if (line_observers_.empty()) return;
@@ -182,7 +195,7 @@ void kest_ansi_display_model::show_held_text(const char* text, int32_t length, c
 }
 
 void kest_ansi_display_model::add_colored_text(const char* text, int32_t length) {
-    if (hold_.active()) {
+    if (hold_.active() && !own_text_) {
         hold_.add(text, length, {current_color_, current_flags_, current_code_, current_palette_}, *this);
         return;
     }

@@ -53,6 +53,10 @@ public:
 
     void xdisplay_ansi_text(const char* text, int32_t length);
     void display_tilde_text(const char* text, int32_t length);
+    // The client's own messages (notices, the echo of typed lines): ANSI text
+    // that the player's rules never judge, so a gag cannot hide the client's
+    // answer to the command that set it. A received line still open is shown first.
+    void xdisplay_own_text(const char* text, int32_t length);
 
     // One attribute or colour code (the values of the "m" sequence), then the colour-state change.
     void process_ansi_m_code(int32_t value);
@@ -143,6 +147,7 @@ private:
     int32_t view_flags_ = -1;
 
     kest_line_hold hold_;
+    bool own_text_ = false;  // xdisplay_own_text is feeding the parser
 
     kest_render_list render_list_;
     bool suspended_ = false;

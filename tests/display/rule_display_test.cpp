@@ -102,6 +102,15 @@ TEST_F(rule_display, a_prompt_is_shown_at_the_end_of_its_batch) {
     EXPECT_EQ(view.all_text(), "HP 10> spam\n");
 }
 
+TEST_F(rule_display, the_clients_own_messages_are_never_judged) {
+    model.xdisplay_ansi_text("HP> buy", 7);
+    std::string notice = "\nGag spam set.\n";
+    model.xdisplay_own_text(notice.data(), static_cast<int32_t>(notice.size()));
+    model.xdisplay_ansi_text("spam\nmore spam\nok\n", 18);
+    EXPECT_EQ(view.all_text(), "HP> buy\nGag spam set.\nok\n");
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"gag+log spam", "gag+log more spam"}));
+}
+
 TEST_F(rule_display, without_rules_text_passes_as_before) {
     model.set_line_rules(nullptr, nullptr);
     std::string text = "spam hits you\n";
