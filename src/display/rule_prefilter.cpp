@@ -36,10 +36,11 @@ bool common_window(const unsigned char* w) {
 
 }  // namespace
 
-uint32_t kest_rule_prefilter::window_hash(unsigned char a, unsigned char b, unsigned char c) {
-    uint32_t key = (static_cast<uint32_t>(a) << 16) | (static_cast<uint32_t>(b) << 8) | c;
-    return (key * 2654435761u) >> 16;
+uint32_t kest_rule_prefilter::window_key(unsigned char a, unsigned char b, unsigned char c) {
+    return (static_cast<uint32_t>(a) << 16) | (static_cast<uint32_t>(b) << 8) | c;
 }
+
+uint32_t kest_rule_prefilter::window_hash(uint32_t key) { return (key * 2654435761u) >> 16; }
 
 void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& required) {
     always_ = 0;
@@ -70,13 +71,13 @@ void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& req
                     best = i;
                 }
             }
-            uint32_t hash = window_hash(fold(static_cast<unsigned char>(text[best])),
-                                        fold(static_cast<unsigned char>(text[best + 1])),
-                                        fold(static_cast<unsigned char>(text[best + 2])));
-            windows_.set(hash);
+            uint32_t key = window_key(fold(static_cast<unsigned char>(text[best])),
+                                      fold(static_cast<unsigned char>(text[best + 1])),
+                                      fold(static_cast<unsigned char>(text[best + 2])));
+            windows_.set(window_hash(key));
             pairs_.set((static_cast<size_t>(fold(static_cast<unsigned char>(text[best]))) << 8) |
                        fold(static_cast<unsigned char>(text[best + 1])));
-            rules_of_window_.emplace_back(hash, bit);
+            rules_of_window_.emplace_back(key, bit);
         }
     }
     std::sort(rules_of_window_.begin(), rules_of_window_.end());
@@ -103,10 +104,11 @@ uint64_t kest_rule_prefilter::candidates(std::string_view line) const {
             b = c;
             continue;
         }
-        uint32_t hash = window_hash(a, b, c);
-        if (windows_.test(hash)) {
-            auto at = std::lower_bound(rules_of_window_.begin(), rules_of_window_.end(), std::make_pair(hash, uint64_t{0}));
-            if (at != rules_of_window_.end() && at->first == hash) found |= at->second;
+        uint32_t key = window_key(a, b, c);
+        if (windows_.test(window_hash(key))) {
+            // The table is hashed; the list holds the windows themselves, so a collision names no rule.
+            auto at = std::lower_bound(rules_of_window_.begin(), rules_of_window_.end(), std::make_pair(key, uint64_t{0}));
+            if (at != rules_of_window_.end() && at->first == key) found |= at->second;
         }
         a = b;
         b = c;
