@@ -7,6 +7,7 @@
 #include "app/client_texts.h"
 #include "app/command_host.h"
 #include "app/command_line_model.h"
+#include "app/rule_commands.h"
 #include "app/session_commands.h"
 #include "app/speech_channels.h"
 #include "config/zconfig.h"
@@ -14,6 +15,7 @@
 #include "core/debug_log.h"
 #include "core/string_buffer.h"
 #include "core/words.h"
+#include "display/rule_engine.h"
 
 namespace {
 
@@ -169,6 +171,13 @@ const kest_client_command kest_client_commands[] = {
     {"//soundtest", 0, scope::any_state, false, run_soundtest},
     {"//colorflash", 0, scope::any_state, false, run_colorflash},
     {"//speakchannel", 0, scope::any_state, false, run_speakchannel},
+    // The player's rules; they save the character configuration.
+    {"//alias", 0, scope::any_state, true, run_alias_command},
+    {"//unalias", 0, scope::any_state, true, run_unalias_command},
+    {"//highlight", 0, scope::any_state, true, run_highlight_command},
+    {"//unhighlight", 0, scope::any_state, true, run_unhighlight_command},
+    {"//gag", 0, scope::any_state, true, run_gag_command},
+    {"//ungag", 0, scope::any_state, true, run_ungag_command},
     // Only while disconnected; while connected these words are game commands.
     {"connect restart start login rpcconnect", 3, scope::while_disconnected, false, run_connect},
     {"quit", 3, scope::while_disconnected, false, run_quit},
@@ -196,6 +205,30 @@ void kest_command_dispatcher::process_command_line(const char* line, int32_t ech
     if (!line) line = "";
     if (echo == 1 && !editor_.hidden_input()) echo_line(line);
 
+    const char* word = line;
+    while (*word == ' ' || *word == '\t') ++word;
+    // The player's aliases, never on hidden input (a password) nor on lines from the server.
+    const kest_rule_engine* rules = host_.player_rule_engine();
+    if (rules && origin == kest_command_origin::player && !editor_.hidden_input()) {
+        std::vector<std::string> commands;
+        std::string message;
+        switch (rules->expand_alias(word, commands, message)) {
+        case kest_rule_engine::alias_result::refused:
+            host_.write_notice_text("\n");
+            host_.write_notice_text(message.c_str());
+            host_.write_notice_text("\n");
+            host_.refresh_main_display();
+            return;
+        case kest_rule_engine::alias_result::expanded:
+            for (const std::string& command : commands) run_line(command.c_str(), origin);
+            return;
+        case kest_rule_engine::alias_result::none: break;
+        }
+    }
+    run_line(line, origin);
+}
+
+void kest_command_dispatcher::run_line(const char* line, kest_command_origin origin) {
     const char* word = line;
     while (*word == ' ' || *word == '\t') ++word;
     bool connected = host_.session().is_connected();

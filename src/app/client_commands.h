@@ -68,6 +68,8 @@ public:
 
 private:
     void echo_line(const char* line);
+    // One line after alias expansion: a client command, else sent while connected.
+    void run_line(const char* line, kest_command_origin origin);
     void send_to_server(const char* line);
 
     kest_command_host& host_;

@@ -13,6 +13,7 @@
 #include "core/notice_output.h"
 
 class kest_session_commands;
+class kest_rule_engine;
 
 // Panels that the server's "config" events can make blink.
 enum class kest_flash_target { automap, hint_buttons, vital_bars, popup_buttons, main_display, input_window };
@@ -81,4 +82,6 @@ public:
     virtual void stop_session_log() = 0;
     // The file being written, or "" when no session log runs.
     virtual std::string session_log_path() = 0;
+    // The player's rules whose aliases typed lines go through; null for none.
+    virtual const kest_rule_engine* player_rule_engine() { return nullptr; }
 };

@@ -6,6 +6,7 @@
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/main_window.h"
+#include "app/player_rules.h"
 #include "app/popup_manager.h"
 #include "automap/automap_display.h"
 #include "display/channel_window.h"
@@ -137,3 +138,7 @@ bool kest_mw_command_host::get_clipboard(std::wstring* text) {
 }
 
 void kest_mw_command_host::open_find() { mw_.open_find(); }
+const kest_rule_engine* kest_mw_command_host::player_rule_engine() {
+    kest_player_rules* rules = mw_.player_rules();
+    return rules ? &rules->engine() : nullptr;
+}

@@ -57,6 +57,7 @@ public:
     void stop_session_log() override;
     std::string session_log_path() override;
     kest_session_commands& session() override { return session_ ? *session_ : no_session_; }
+    const kest_rule_engine* player_rule_engine() override;
     // The session layer, when the client has one (null: no session).
     void attach_session(kest_session_commands* session) { session_ = session; }
 

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/player_rules.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,7 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     main_display = new kest_main_ansi_display(this, wxID_ANY, wxSize(size.GetWidth() / 2, size.GetHeight() / 2));
     main_display->SetName("main display");
     output_display = main_display;
+    player_rules_ = make_player_rules();
     create_channel_window_and_group();
     create_automap();
     create_status_panels();
@@ -162,6 +164,7 @@ kest_mw::~kest_mw() {
     }
     if (speech_) main_display->remove_line_observer(speech_.get());
     speech_.reset();
+    if (main_display) main_display->set_line_rules(nullptr, nullptr);
     destroy_button_bars();
     audio_.reset();
     ZConfig::instance().attach_view(nullptr);
@@ -469,7 +472,7 @@ void kest_mw::begin_notice() {
 void kest_mw::write_notice_text(const char* text) {
     if (!text) return;
     if (speech_) speech_->begin_client_text();
-    main_display->xdisplay_ansi_text(text, static_cast<int32_t>(strlen(text)));
+    main_display->xdisplay_own_text(text, static_cast<int32_t>(strlen(text)));
     if (!speech_) return;
     speech_->end_client_text();
     if (quiet_depth_ == 0) speech_->notice(text);

@@ -35,6 +35,7 @@ class kest_mw_audio;
 class kest_confirm_dialogs;
 class kest_main_ansi_display;
 class kest_mw_session;
+class kest_player_rules;
 class kest_status_bar;
 class kest_status_display;
 class kest_button_host;
@@ -154,6 +155,8 @@ public:
     // nor a notice to speak (the local echo, copies of channel messages).
     void begin_quiet_text();
     void end_quiet_text();
+    // The player's rules working on the main display (main_window_rules.cpp).
+    kest_player_rules* player_rules() const { return player_rules_.get(); }
 
     kest_main_ansi_display* main_display = nullptr;
     // Where received game text goes: the main display unless a popup took it over.
@@ -195,6 +198,7 @@ public:
     void set_check(zconfig_check_item item, bool on) override;
     void set_radio(zconfig_radio_group group, int32_t value) override;
     void mark_layout_dirty() override { layout_dirty = true; }
+    void apply_player_rules() override;
     void set_editor_keypad_walking(bool on) override;
     void set_editor_pushthrough(bool on) override;
     void set_tooltips_enabled(bool on) override;
@@ -220,6 +224,7 @@ public:
 
 private:
     bool ask_for_font(const wxFont& current, wxFont& chosen);
+    std::unique_ptr<kest_player_rules> make_player_rules();
     void OnTimer(wxTimerEvent& event);
     void on_save_timer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -278,6 +283,7 @@ private:
     std::unique_ptr<kest_mw_audio> audio_;
     std::unique_ptr<kest_speech_route> speech_;
     int32_t quiet_depth_ = 0;
+    std::unique_ptr<kest_player_rules> player_rules_;
     std::unique_ptr<kest_mw_session> session_;
     std::unique_ptr<kest_confirm_dialogs> dialogs_;
     std::unique_ptr<kest_button_host> button_host_;

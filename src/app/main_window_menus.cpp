@@ -1,4 +1,5 @@
 #include "app/main_window_menus.h"
+#include "app/rules_dialog.h"
 
 #include <wx/menu.h>
 
@@ -113,6 +114,7 @@ void toggle_screen_reader(kest_mw& mw, int32_t) {
 void toggle_speech_game_text(kest_mw&, int32_t) { config().set_speech_game_text(!config().get_speech_game_text()); }
 void toggle_speech_channels(kest_mw&, int32_t) { config().set_speech_channels(!config().get_speech_channels()); }
 void toggle_speech_unfocused(kest_mw&, int32_t) { config().set_speech_unfocused(!config().get_speech_unfocused()); }
+void show_rules(kest_mw& mw, int32_t) { kest_show_rules_dialog(&mw); }
 
 void set_button_colour(kest_mw&, int32_t value) { config().set_current_theme(value); }
 void set_background_colour(kest_mw&, int32_t value) { config().set_current_background_theme(value); }
@@ -248,6 +250,7 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     separator(preferences_menu),
     toggle(preferences_menu, "Screen Reader Support", check::screen_reader_support, toggle_screen_reader),
     separator(preferences_menu),
+    command(preferences_menu, "Rules...", show_rules),
     command(preferences_menu, "Use Default Preferences", default_preferences),
 
     submenu(themes_menu, "Button Colors"),

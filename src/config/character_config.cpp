@@ -235,6 +235,8 @@ void character_config::write_config_xml(kest_xml_writer& writer) const {
         writer.end_tag(nullptr, true);
     }
     writer.end_tag(nullptr, true);
+    // Without rules the file stays as older clients wrote it.
+    if (!rules.empty()) write_player_rules(writer, rules);
     writer.end_tag(nullptr, true);
 }
 
@@ -264,6 +266,9 @@ void character_config::load_config_xml(kest_xml_reader& reader) {
             if (read_number(reader, value) && value != 0) font_colors_setting = 3;
         } else if (word_equal(t, "popup_window_list")) {
             load_popup_window_list(reader);
+        } else if (word_equal(t, "rule_list")) {
+            rules.clear();
+            read_player_rules(reader, rules);
         } else {
             reader.skip_data();
         }

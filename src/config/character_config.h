@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "config/player_rule.h"
+
 class kest_xml_reader;
 class kest_xml_writer;
 
@@ -122,6 +124,7 @@ public:
     // Text lines each display keeps before dropping the oldest, 1,000..100,000,000.
     int32_t scrollback_lines;
     std::vector<popup_geometry> popup_windows;  // order carries no meaning
+    std::vector<kest_player_rule> rules;  // in the order the player set them; kept by load_defaults
 
 private:
     void load_popup_window_list(kest_xml_reader& reader);

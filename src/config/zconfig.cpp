@@ -213,7 +213,14 @@ void ZConfig::apply_all() {
     view_->show_channel_window(c.channel_window_enable != 0);
     apply_vital_bars();
     if (view_->logged_in()) view_->show_status_bar(c.status_bar != 0);
+    view_->apply_player_rules();
     view_->mark_layout_dirty();
+}
+
+void ZConfig::set_player_rules(const std::vector<kest_player_rule>& rules) {
+    active_->rules = rules;
+    save_character_config_file();
+    if (view_) view_->apply_player_rules();
 }
 
 void ZConfig::use_default_preferences() {

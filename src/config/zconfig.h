@@ -111,6 +111,7 @@ public:
     const std::string& get_speech_quiet_channels() const { return active_->speech_quiet_channels; }
     int32_t get_system_audio_enable() const { return system_.system_audio_enable; }
     int32_t get_system_music_enable() const { return system_.system_music_enable; }
+    const std::vector<kest_player_rule>& get_player_rules() const { return active_->rules; }
     // The stored place of the named popup window, or the defaults (48, 48, no size).
     popup_geometry get_popup_geometry(const char* name) const;
     // True when the active configuration holds a place for this popup.
@@ -158,6 +159,8 @@ public:
     // The automap: nothing when unchanged; the check mark, then the automap re-placed and the layout dirty.
     void set_automap_docked(bool on);
     void set_automap_display(bool on);
+    // Replaces the active configuration's rules, saves it and applies them.
+    void set_player_rules(const std::vector<kest_player_rule>& rules);
     // Plain values.
     void set_automap_size(int32_t size);
     void set_channel_window_height(int32_t percent);  // marks the layout dirty

@@ -79,6 +79,9 @@ public:
     virtual void set_editor_keypad_walking(bool on) = 0;
     virtual void set_editor_pushthrough(bool on) = 0;
 
+    // The active configuration's player rules (its rule list changed or another became active).
+    virtual void apply_player_rules() {}
+
     // Text displays and buttons.
     virtual void set_tooltips_enabled(bool on) = 0;
     virtual void set_compact_font(bool on) = 0;

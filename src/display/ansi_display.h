@@ -21,6 +21,8 @@ public:
     // Length in bytes.
     void xdisplay_ansi_text(const char* text, int32_t length) { model_.xdisplay_ansi_text(text, length); }
     void display_tilde_text(const char* text, int32_t length) { model_.display_tilde_text(text, length); }
+    // The client's own messages, never judged by the player's rules.
+    void xdisplay_own_text(const char* text, int32_t length) { model_.xdisplay_own_text(text, length); }
     void process_ansi_m_code(int32_t value) { model_.process_ansi_m_code(value); }
     // The client's own coloured messages, e.g. (1, 0x31) for bright red.
     void set_ansi_codes(int32_t first, int32_t second) { model_.set_ansi_codes(first, second); }
@@ -34,6 +36,10 @@ public:
     void suspend_updates() { model_.suspend_updates(); }
     void resume_updates() { model_.resume_updates(); }
     bool updates_suspended() const { return model_.is_suspended(); }
+    // The player's rules judge each received line before it is shown (null: none).
+    void set_line_rules(const kest_rule_engine* rules, kest_line_rule_listener* listener) {
+        model_.set_line_rules(rules, listener);
+    }
     // 0 default, 1 bright, 2 ZMud-style, 3 GMud-style; for text added afterwards.
     void set_palette(int32_t font_colors_setting) { model_.set_palette(font_colors_setting); }
 

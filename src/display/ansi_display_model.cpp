@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/debug_log.h"
 #include "core/random.h"
@@ -17,17 +18,37 @@ void kest_ansi_display_model::xdisplay_ansi_text(const char* text, int32_t lengt
     if (!text || length <= 0) return;
     new_text = true;
     parser_.feed_ansi(text, length);
+    if (hold_.holding()) {
+        hold_.release_partial(*this);
+        restore_view_colors();
+    }
 }
 
 void kest_ansi_display_model::display_tilde_text(const char* text, int32_t length) {
     if (!text || length <= 0) return;
     new_text = true;
     parser_.feed_tilde(text, length);
+    if (hold_.holding()) {
+        hold_.release_partial(*this);
+        restore_view_colors();
+    }
+}
+
+void kest_ansi_display_model::xdisplay_own_text(const char* text, int32_t length) {
+    if (!text || length <= 0) return;
+    if (hold_.holding()) {
+        hold_.release_partial(*this);
+        restore_view_colors();
+    }
+    // What was shown of an open line is not judged again when it ends.
+    hold_.reset();
+    own_text_ = true;
+    xdisplay_ansi_text(text, length);
+    own_text_ = false;
 }
 
 void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
     add_colored_text(text, length);
-    if (text_observer_) text_observer_->text_shown(std::string_view(text, length), current_code_, current_flags_);
     if (line_observers_.empty()) return;
     // A run ends at a line feed, so only its last byte can be one.
     if (text[length - 1] == '\n') --length;
@@ -35,9 +56,16 @@ void kest_ansi_display_model::parser_text(const char* text, int32_t length) {
 }
 
 void kest_ansi_display_model::parser_line_end() {
+    bool gagged = false;
+    if (hold_.holding()) {
+        gagged = hold_.end_line(*this);
+        restore_view_colors();
+    }
     process_color_state_change();
     if (line_observers_.empty()) return;
-    for (kest_line_observer* observer : line_observers_) observer->line_completed(observed_line_);
+    // A gagged line is hidden from whatever reads the game too, as from the window.
+    if (!gagged)
+        for (kest_line_observer* observer : line_observers_) observer->line_completed(observed_line_);
     observed_line_.clear();
 }
 
@@ -61,7 +89,10 @@ void kest_ansi_display_model::parser_reset() {
     // Enough empty lines to push everything shown out of view.
     int32_t rows = view_.view_visible_rows();
     if (rows < 1) rows = 1;
+    // The padding only moves the view: a session log does not want it.
+    kest_text_observer* observer = std::exchange(text_observer_, nullptr);
     for (int32_t i = 0; i < 2 * rows + 1; ++i) add_colored_text("\n", 1);
+    text_observer_ = observer;
 }
 
 void kest_ansi_display_model::process_ansi_m_code(int32_t value) {
@@ -109,6 +140,8 @@ void kest_ansi_display_model::set_palette(int32_t palette_id) {
 }
 
 void kest_ansi_display_model::apply_view_colors(uint32_t color, int32_t flags) {
+    view_color_ = color;
+    view_flags_ = flags;
     view_.view_set_colors(color, (flags & KEST_ANSI_FLAG_REVERSE) ? reverse_background : 0);
 }
 
@@ -158,15 +191,52 @@ int64_t kest_ansi_display_model::kept_line_time(int64_t line) const {
                                   [](int64_t n, const line_stamp& s) { return n < s.first_line; });
     if (stamp == line_stamps_.begin()) return -1;
     return std::prev(stamp)->seconds;
+void kest_ansi_display_model::set_line_rules(const kest_rule_engine* rules, kest_line_rule_listener* listener) {
+    if (hold_.holding()) {
+        hold_.release_partial(*this);
+        restore_view_colors();
+    }
+    hold_.reset();
+    hold_.attach(rules, listener);
+}
+
+void kest_ansi_display_model::restore_view_colors() {
+    if (suspended_ || (view_color_ == current_color_ && view_flags_ == current_flags_)) return;
+    apply_view_colors(current_color_, current_flags_);
+}
+
+void kest_ansi_display_model::show_held_text(const char* text, int32_t length, const kest_held_color& color) {
+    // The saved log keeps a run's code, not a highlight's colour: only a change of code closes the run.
+    if (color.flags != pending_flags_ || color.code != pending_code_ || color.palette != pending_palette_) {
+        flush_if_pending();
+    }
+    if (static_cast<int32_t>(pending_.size()) + length >= pending_capacity) flush_if_pending();
+    if (pending_.empty()) {
+        pending_color_ = color.color;
+        pending_flags_ = color.flags;
+        pending_code_ = color.code;
+        pending_palette_ = color.palette;
+    }
+    pending_.append(text, static_cast<size_t>(std::min(length, pending_capacity)));
+    if (length > 0) stamp_arriving_text(text, length);
+    if (text_observer_) text_observer_->text_shown(std::string_view(text, length), color.code, color.flags);
+    if (suspended_) return;
+    if (view_color_ != color.color || view_flags_ != color.flags) apply_view_colors(color.color, color.flags);
+    view_.view_add_text(text, length);
 }
 
 void kest_ansi_display_model::add_colored_text(const char* text, int32_t length) {
+    if (hold_.active() && !own_text_) {
+        hold_.add(text, length, {current_color_, current_flags_, current_code_, current_palette_}, *this);
+        return;
+    }
     if (current_flags_ != pending_flags_ || current_color_ != pending_color_) render_flush();
     // A full run is closed and a new one of the same colour begun, so the saved log loses nothing.
     if (static_cast<int32_t>(pending_.size()) + length >= pending_capacity) flush_if_pending();
     pending_.append(text, static_cast<size_t>(std::min(length, pending_capacity)));
     // After the flushes above, so that while they drop lines every line feed counted is in the list.
     if (length > 0) stamp_arriving_text(text, length);
+    if (text_observer_) text_observer_->text_shown(std::string_view(text, length), current_code_, current_flags_);
     if (!suspended_) view_.view_add_text(text, length);
 }
 
@@ -238,6 +308,7 @@ void kest_ansi_display_model::resume_updates() {
 }
 
 void kest_ansi_display_model::clear_ansi_text() {
+    hold_.reset();
     flush_if_pending();
     render_list_.clear();
     line_stamps_.clear();

@@ -17,6 +17,7 @@
 #include "core/wall_clock.h"
 #include "display/ansi_parser.h"
 #include "display/ansi_palette.h"
+#include "display/line_hold.h"
 #include "display/render_list.h"
 
 class kest_ansi_text_view {
@@ -52,7 +53,7 @@ public:
     virtual void text_shown(std::string_view text, int32_t code, int32_t flags) = 0;
 };
 
-class kest_ansi_display_model : private kest_ansi_parser_client {
+class kest_ansi_display_model : private kest_ansi_parser_client, private kest_line_hold_sink {
 public:
     // Background of the whole text area while the reverse attribute is current.
     static constexpr uint32_t reverse_background = 0x404040;
@@ -62,6 +63,10 @@ public:
 
     void xdisplay_ansi_text(const char* text, int32_t length);
     void display_tilde_text(const char* text, int32_t length);
+    // The client's own messages (notices, the echo of typed lines): ANSI text
+    // that the player's rules never judge, so a gag cannot hide the client's
+    // answer to the command that set it. A received line still open is shown first.
+    void xdisplay_own_text(const char* text, int32_t length);
 
     // One attribute or colour code (the values of the "m" sequence), then the colour-state change.
     void process_ansi_m_code(int32_t value);
@@ -77,6 +82,10 @@ public:
     void suspend_updates();
     void resume_updates();
     bool is_suspended() const { return suspended_; }
+
+    // The player's rules judge each line before it is shown (line_hold.h);
+    // null rules show text as it comes. Neither is owned; what is held is shown first.
+    void set_line_rules(const kest_rule_engine* rules, kest_line_rule_listener* listener);
 
     // Future text uses this palette (font_colors_setting numbers); text already shown keeps its colours.
     void set_palette(int32_t palette_id);
@@ -127,6 +136,9 @@ private:
     void drop_oldest_runs();
     void flush_if_pending();
     void apply_view_colors(uint32_t color, int32_t flags);
+    void show_held_text(const char* text, int32_t length, const kest_held_color& color) override;
+    // After held text was shown in its own colours, the view goes on in the current ones.
+    void restore_view_colors();
 
     kest_ansi_text_view& view_;
     kest_ansi_parser parser_{*this};
@@ -151,6 +163,13 @@ private:
     int32_t pending_flags_ = 0;
     int32_t pending_code_ = 0;
     int32_t pending_palette_ = 0;  // the palette pending_color_ came from: the saved log keeps the pair
+
+    // The colours last given to the view.
+    uint32_t view_color_ = 0;
+    int32_t view_flags_ = -1;
+
+    kest_line_hold hold_;
+    bool own_text_ = false;  // xdisplay_own_text is feeding the parser
 
     kest_render_list render_list_;
     bool suspended_ = false;

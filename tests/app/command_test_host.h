@@ -9,6 +9,7 @@
 
 #include "app/command_host.h"
 #include "app/session_commands.h"
+#include "display/rule_engine.h"
 
 class recording_session : public kest_session_commands {
 public:
@@ -71,6 +72,7 @@ public:
     void channel_scroll_to_end() override { out += "[tab end]"; }
     void channel_clear_selection() override { out += "[tab hide selection]"; }
     int32_t login_state() override { return login; }
+    const kest_rule_engine* player_rule_engine() override { return rule_engine; }
     void process_tagged_data(const char* tag, const char* data) override {
         out += std::string("[tag ") + tag + " '" + data + "']";
     }
@@ -111,6 +113,7 @@ public:
     bool tab_following = true;
     bool main_selection = false;
     int32_t login = 0;
+    const kest_rule_engine* rule_engine = nullptr;  // the aliases typed lines go through
     std::string clipboard;
     std::string log_path;
 };

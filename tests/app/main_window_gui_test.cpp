@@ -130,7 +130,7 @@ TEST_F(main_window_gui, every_menu_item_is_present_with_its_label) {
           "Select &Last Command", "&Enable Local Echo", "Command Separator", "Move Using &Number Pad", "-",
           "Main Scrollbar", "Locking Scrollback", "Enable URL Linking", "Ti&mestamps",
           "Split View When Scrolled Back", "-", "Enable Sounds", "Enable Music", "-",
-          "Screen Reader Support", "-", "Use Default Preferences"}},
+          "Screen Reader Support", "-", "Rules...", "Use Default Preferences"}},
         {"&Themes",
          {"Button Colors>", "Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey", "<",
           "Background Colors>", "Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey", "<",

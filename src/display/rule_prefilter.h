@@ -1,0 +1,40 @@
+// A quick first look at a line for the rule engine: which rules might match
+// it. Each rule names texts it cannot match without (a plain pattern itself;
+// for an expression, the "atoms" RE2 finds it needs); of each text one
+// three-byte window is remembered, the one least likely in ordinary game
+// text, in a table of hashed windows. A line is read once, a byte at a time,
+// letters folded to lower case, and the rules of every window found are the
+// candidates. A rule left out is certain not to match; candidates are
+// searched exactly by the engine. Allocates nothing when asked.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class kest_rule_prefilter {
+public:
+    // Rules are numbered 0..max_rules-1; a higher number is always a candidate.
+    static constexpr size_t max_rules = 64;
+
+    // required[i]: the texts rule i needs, one of which must be in a line it
+    // matches, in any case. No text, or one shorter than three bytes, makes
+    // the rule a candidate for every line.
+    void build(const std::vector<std::vector<std::string>>& required);
+
+    // Bit i set: rule i might match.
+    uint64_t candidates(std::string_view line) const;
+
+private:
+    static uint32_t window_key(unsigned char a, unsigned char b, unsigned char c);
+    static uint32_t window_hash(uint32_t key);
+
+    uint64_t always_ = 0;
+    // The first two bytes of each window, indexed directly: most byte pairs of a line stop here.
+    std::bitset<65536> pairs_;
+    std::bitset<65536> windows_;
+    std::vector<std::pair<uint32_t, uint64_t>> rules_of_window_;  // window key -> its rules, sorted by key
+};

@@ -1,0 +1,131 @@
+// The player's rules acting on the text path: received ANSI text through the
+// display model with a rule engine attached, to the coloured runs the text
+// control receives, the saved log, and the gag and cue reports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display/ansi_display_model.h"
+#include "ansi_test_view.h"
+
+namespace {
+
+constexpr uint32_t white = 0xa0a0a0;
+constexpr uint32_t red = 0xaa0000;
+constexpr uint32_t black = 0;
+constexpr uint32_t highlight = 0x00ff00;
+
+struct rule_listener : kest_line_rule_listener {
+    std::vector<std::string> events;
+    void play_cue_sound(const std::string& sound) override { events.push_back("sound " + sound); }
+    void speak_cue(const std::string& text) override { events.push_back("speak " + text); }
+    void line_gagged(std::string_view line, bool to_log) override {
+        events.push_back(std::string(to_log ? "gag+log " : "gag ") + std::string(line));
+    }
+};
+
+class rule_display : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kest_player_rule word;
+        word.kind = kest_rule_kind::highlight;
+        word.pattern = "hits you";
+        word.foreground = static_cast<int32_t>(highlight);
+        kest_player_rule gag;
+        gag.kind = kest_rule_kind::gag;
+        gag.pattern = "spam";
+        kest_player_rule cue;
+        cue.kind = kest_rule_kind::cue;
+        cue.pattern = "tells you";
+        cue.sound = "tell";
+        engine.set_rules({word, gag, cue});
+        model.set_line_rules(&engine, &listener);
+    }
+
+    std::string saved_log() {
+        FILE* file = tmpfile();
+        model.write_plain_log(file);
+        std::string text(static_cast<size_t>(ftell(file)), '\0');
+        rewind(file);
+        size_t got = fread(text.data(), 1, text.size(), file);
+        fclose(file);
+        text.resize(got);
+        return text;
+    }
+
+    ansi_test_view view;
+    kest_ansi_display_model model{view};
+    kest_rule_engine engine;
+    rule_listener listener;
+};
+
+TEST_F(rule_display, a_highlight_colours_the_match_and_keeps_the_rest_of_the_run) {
+    std::string text = "\x1b[31mThe rat HITS YOU\x1b[0m now.\n";
+    model.xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));
+    std::vector<recorded_run> expected = {
+        {red, black, "The rat "}, {highlight, black, "HITS YOU"}, {white, black, " now.\n"}};
+    EXPECT_EQ(view.runs, expected);
+    EXPECT_EQ(saved_log(), "The rat HITS YOU now.\n");
+}
+
+TEST_F(rule_display, a_gagged_line_is_not_shown_nor_saved_and_is_reported) {
+    std::string text = "first\nbuy spam now\nlast\n";
+    model.xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(view.all_text(), "first\nlast\n");
+    EXPECT_EQ(saved_log(), "first\nlast\n");
+    EXPECT_EQ(listener.events, std::vector<std::string>{"gag+log buy spam now"});
+}
+
+TEST_F(rule_display, lines_split_over_batches_are_judged_whole) {
+    // One byte at a time: every batch but the last ends inside a line.
+    std::string text = "Ann tells you: hi\nThe rat hits you.\n";
+    for (char c : text) model.xdisplay_ansi_text(&c, 1);
+    EXPECT_EQ(view.all_text(), text);
+    EXPECT_EQ(listener.events, std::vector<std::string>{"sound tell"});
+
+    // A line sent in two parts: the first is shown at the end of its batch, so
+    // the highlight can colour only what came after.
+    view.runs.clear();
+    model.xdisplay_ansi_text("Ann hits", 8);
+    model.xdisplay_ansi_text(" you\n", 5);
+    std::vector<recorded_run> expected = {{white, black, "Ann hits"}, {highlight, black, " you"}, {white, black, "\n"}};
+    EXPECT_EQ(view.runs, expected);
+}
+
+TEST_F(rule_display, a_prompt_is_shown_at_the_end_of_its_batch) {
+    model.xdisplay_ansi_text("HP 10> ", 7);
+    EXPECT_EQ(view.all_text(), "HP 10> ");
+    // A gag on a line already partly shown cannot hide that part; the rest still shows.
+    model.xdisplay_ansi_text("spam\n", 5);
+    EXPECT_EQ(view.all_text(), "HP 10> spam\n");
+}
+
+TEST_F(rule_display, the_clients_own_messages_are_never_judged) {
+    model.xdisplay_ansi_text("HP> buy", 7);
+    std::string notice = "\nGag spam set.\n";
+    model.xdisplay_own_text(notice.data(), static_cast<int32_t>(notice.size()));
+    model.xdisplay_ansi_text("spam\nmore spam\nok\n", 18);
+    EXPECT_EQ(view.all_text(), "HP> buy\nGag spam set.\nok\n");
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"gag+log spam", "gag+log more spam"}));
+}
+
+TEST_F(rule_display, without_rules_text_passes_as_before) {
+    model.set_line_rules(nullptr, nullptr);
+    std::string text = "spam hits you\n";
+    model.xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(view.runs, (std::vector<recorded_run>{{white, black, text}}));
+    EXPECT_TRUE(listener.events.empty());
+}
+
+TEST_F(rule_display, text_held_while_suspended_comes_back_on_resume) {
+    model.suspend_updates();
+    std::string text = "one hits you\nspam\ntwo\n";
+    model.xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));
+    EXPECT_TRUE(view.runs.empty());
+    model.resume_updates();
+    EXPECT_EQ(view.all_text(), "one hits you\ntwo\n");
+}
+
+}  // namespace
