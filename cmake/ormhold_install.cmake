@@ -28,8 +28,9 @@ set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging_out})
 
 # Manual pages and the changelog are installed compressed, without a time stamp.
+set(tool_manuals ormhold-devserver.1 ormhold-keytool.1 ormhold-soundpack.1 ormhold-soundpack-list.1)
 set(compressed)
-foreach(file ormhold.6 changelog)
+foreach(file ormhold.6 ${tool_manuals} changelog)
   add_custom_command(OUTPUT ${packaging_out}/${file}.gz
     COMMAND gzip -9n -c ${packaging}/${file} > ${packaging_out}/${file}.gz
     DEPENDS ${packaging}/${file})
@@ -37,6 +38,9 @@ foreach(file ormhold.6 changelog)
 endforeach()
 add_custom_target(ormhold_packaging_files ALL DEPENDS ${compressed})
 install(FILES ${packaging}/copyright ${packaging_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+list(TRANSFORM tool_manuals PREPEND ${packaging_out}/)
+list(TRANSFORM tool_manuals APPEND .gz)
+install(FILES ${tool_manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(TARGET ormhold)
   install(TARGETS ormhold RUNTIME DESTINATION ${ORMHOLD_INSTALL_GAMESDIR})

@@ -49,6 +49,7 @@ install_tree() {
     share/metainfo/com.ormhold.client.metainfo.xml
     share/icons/hicolor/scalable/apps/ormhold.svg
     share/man/man6/ormhold.6.gz
+    share/man/man1/ormhold-devserver.1.gz
     share/doc/ormhold/copyright
     share/doc/ormhold/changelog.gz
   )
