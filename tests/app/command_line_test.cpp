@@ -63,3 +63,35 @@ TEST(command_line, screen_reader_option) {
     EXPECT_EQ(launcher_identification, std::string("2.3"));
     command_line_screen_reader = false;
 }
+
+TEST(command_line, help_version_and_unknown_options_are_decided_before_start) {
+    using action = command_line_action;
+    struct row {
+        std::vector<const char*> args;
+        action expected;
+        std::string unknown;
+    } rows[] = {
+        // What launchers and tests start the client with goes on to start it.
+        {{}, action::start, ""},
+        {{"-l", "2.3"}, action::start, ""},
+        {{"-N", "--Screen-Reader"}, action::start, ""},
+        {{"-l", "--version"}, action::start, ""},  // the word after -l is the launcher's version
+        {{"-l"}, action::start, ""},
+        {{"extra", "-"}, action::start, ""},
+        {{"--help"}, action::print_help, ""},
+        {{"-l", "2.3", "-H"}, action::print_help, ""},
+        {{"--VERSION", "--help"}, action::print_version, ""},
+        {{"--version", "--bogus"}, action::print_version, ""},
+        {{"-n", "--launcher", "x", "--help"}, action::usage_error, "--launcher"},
+        {{"-x"}, action::usage_error, "-x"},
+        {{"--"}, action::usage_error, "--"},
+    };
+    for (const row& r : rows) {
+        std::vector<const char*> argv = r.args;
+        argv.insert(argv.begin(), "ormhold");
+        const char* unknown = "";
+        EXPECT_EQ(early_command_line_action(static_cast<int>(argv.size()), argv.data(), &unknown), r.expected)
+            << (r.args.empty() ? "(none)" : r.args[0]) << ", " << r.args.size() << " arguments";
+        EXPECT_EQ(std::string(unknown), r.unknown);
+    }
+}

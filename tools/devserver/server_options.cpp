@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <iterator>
 #include <cstdlib>
+#include <filesystem>
 
 #ifndef ORMHOLD_DEVSERVER_KEYS_DIR
 #define ORMHOLD_DEVSERVER_KEYS_DIR "keys"
@@ -28,12 +29,26 @@ std::string default_data_dir() {
     return std::string(home && *home ? home : ".") + "/.local/share/ormhold-devserver";
 }
 
+// The key set installed beside the program (a path relative to its folder),
+// else the one the build made.
+std::string default_keys_dir() {
+#ifdef ORMHOLD_DEVSERVER_INSTALLED_KEYS
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        std::filesystem::path installed = program.parent_path() / ORMHOLD_DEVSERVER_INSTALLED_KEYS;
+        if (std::filesystem::exists(installed / "server.key", error)) return installed.lexically_normal().string();
+    }
+#endif
+    return ORMHOLD_DEVSERVER_KEYS_DIR;
+}
+
 }  // namespace
 
 const char* devserver_usage() {
     return "usage: ormhold-devserver [options]\n"
            "  --port [ADDRESS:]PORT   where to listen (default 127.0.0.1:3103; port 0 picks a free one)\n"
-           "  --keys DIR              key set with server.key and root.pub (default: the build's key set)\n"
+           "  --keys DIR              key set with server.key and root.pub (default: the installed or the build's key set)\n"
            "  --data DIR              where the TLS certificate is kept (made on first start)\n"
            "  --script FILE           play this scenario on every connection instead of the world\n"
            "  --record FILE           write every message the clients send as one JSON line\n"
@@ -46,7 +61,7 @@ const char* devserver_usage() {
 bool parse_server_options(const std::vector<std::string>& args, devserver_settings* s, bool* help,
                           std::string* error) {
     *help = false;
-    s->keys_dir = ORMHOLD_DEVSERVER_KEYS_DIR;
+    s->keys_dir = default_keys_dir();
     s->data_dir = default_data_dir();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
