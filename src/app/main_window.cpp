@@ -167,6 +167,7 @@ void kest_mw::OnTimer(wxTimerEvent&) {
         focus_to_input_pending_ = false;
     }
     server_main_loop();
+    if (session_) session_->game().tick_reconnect();
     show_pending_notice();
     open_pending_url();
     if (layout_dirty) {

@@ -63,6 +63,7 @@ const config_field config_fields[] = {
     {"channel_window_height", nullptr, &character_config::channel_window_height},
     {"channel_window_dupe", nullptr, &character_config::channel_window_dupe},
     {"colorflash_enable", nullptr, &character_config::colorflash_enable},
+    {"auto_reconnect", nullptr, &character_config::auto_reconnect},
     {"scrollback_lines", nullptr, &character_config::scrollback_lines},
 };
 
@@ -80,6 +81,7 @@ int32_t character_config::* const flag_fields[] = {
     &character_config::group_status_inverted_bars, &character_config::automap_docked,
     &character_config::automap_display,        &character_config::channel_window_enable,
     &character_config::channel_window_dupe,    &character_config::colorflash_enable,
+    &character_config::auto_reconnect,
 };
 
 // Reads one number element; true with value set when it was a number.
@@ -156,6 +158,7 @@ void character_config::load_defaults() {
     channel_window_height = 25;
     channel_window_dupe = 1;
     colorflash_enable = 1;
+    auto_reconnect = 1;
     scrollback_lines = default_scrollback_lines;
 }
 

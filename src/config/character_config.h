@@ -110,6 +110,8 @@ public:
     int32_t channel_window_height;  // percent of the height, 10..80
     int32_t channel_window_dupe;
     int32_t colorflash_enable;
+    // A connection lost by a network fault is tried again by itself (1, the default) or not (0).
+    int32_t auto_reconnect;
     // Text lines each display keeps before dropping the oldest, 1,000..100,000,000.
     int32_t scrollback_lines;
     std::vector<popup_geometry> popup_windows;  // order carries no meaning

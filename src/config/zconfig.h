@@ -103,6 +103,7 @@ public:
     int32_t get_channel_window_height() const { return active_->channel_window_height; }
     int32_t get_channel_window_dupe() const { return active_->channel_window_dupe; }
     int32_t get_colorflash_enable() const { return active_->colorflash_enable; }
+    int32_t get_auto_reconnect() const { return active_->auto_reconnect; }
     int32_t get_system_audio_enable() const { return system_.system_audio_enable; }
     int32_t get_system_music_enable() const { return system_.system_music_enable; }
     // The stored place of the named popup window, or the defaults (48, 48, no size).
@@ -117,6 +118,7 @@ public:
     void set_cmd_separator(bool on);
     void set_locking_scrollback_enable(bool on);
     void set_colorflash_enable(bool on);
+    void set_auto_reconnect(bool on);
     void set_button_tooltips(bool on);            // also every button
     void set_compact_mode(bool on);               // also the display fonts
     void set_url_hotlinking(bool on);             // also the text displays

@@ -123,7 +123,7 @@ TEST_F(main_window_gui, every_menu_item_is_present_with_its_label) {
         {"&Preferences",
          {"Layout>", "Embedded", "Left Top", "Left Bottom", "<", "-", "Group Display>", "Off", "Vertical", "Horizontal",
           "Bar Invert", "<", "&Status Bar", "S&ky Bar", "HP Bar", "Enemy HP Bar", "E&xp Bar",
-          "Show &Color Flash Events", "-", "Tabbed &Channel Window", "D&uplicate Channel Sends in Main Window", "-",
+          "Show &Color Flash Events", "&Reconnect Automatically", "-", "Tabbed &Channel Window", "D&uplicate Channel Sends in Main Window", "-",
           "&Popup Buttons", "&Function Key Buttons", "&Direction Buttons", "&Hint Buttons", "&Tooltips", "-",
           "Select &Last Command", "&Enable Local Echo", "Command Separator", "Move Using &Number Pad", "-",
           "Main Scrollbar", "Locking Scrollback", "Enable URL Linking", "-", "Enable Sounds", "Enable Music", "-",
