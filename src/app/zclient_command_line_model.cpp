@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/command_host.h"
+#include "app/session_commands.h"
 #include "config/zconfig.h"
 
 namespace {

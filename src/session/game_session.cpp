@@ -168,6 +168,7 @@ void kest_game_session::cancel_reconnect() {
     if (!reconnect_.active()) return;
     bool running = reconnect_.attempt_running();
     reconnect_.cancel();
+    if (debug_level >= 2) debug_printf("kest_game_session: reconnect cancelled\n");
     if (running && connection_.has_socket()) {
         ended_by_player_ = true;
         connection_.close_connection("Reconnecting cancelled.");
