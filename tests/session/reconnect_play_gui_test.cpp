@@ -7,6 +7,9 @@
 // "connect" is the third connection.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -75,17 +78,24 @@ TEST(reconnect_play, a_reset_connection_reconnects_and_logs_in_again_in_the_real
     EXPECT_NE(recorded().find(typed(2, "\"Tester\\n\"")), std::string::npos) << recorded();
     ASSERT_TRUE(wait_for([&] { return !run_command("xdotool search --name '^Ormhold - Player Tester$'").empty(); }, 20s));
 
-    // Lost again: announced from the first delay, and Escape cancels the waiting try.
-    type_line("look");
+    // The server goes away, as in a restart: the connection is lost again,
+    // announced from the first delay (the try connected), the tries are
+    // refused and wait longer each time, and Escape cancels them.
+    std::string text = recorded();
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, nullptr, 0);
+    server.pid = -1;
     ASSERT_TRUE(wait_for([&] {
         std::string log = client.log_text();
         size_t first = log.find(announced);
         return first != std::string::npos && log.find(announced, first + 1) != std::string::npos;
     }, 30s)) << client.log_text();
+    ASSERT_TRUE(wait_for([&] { return client.log_text().find("(attempt 2)\n") != std::string::npos; }, 30s))
+        << client.log_text();
     run_command("xdotool key Escape");
     ASSERT_TRUE(wait_for([&] { return client.log_text().find("kest_game_session: reconnect cancelled\n") != std::string::npos; }, 20s))
         << client.log_text();
-    EXPECT_EQ(recorded().find("secret"), std::string::npos) << "the password is never recorded in clear";
+    EXPECT_EQ(text.find("secret"), std::string::npos) << "the password is never recorded in clear";
     EXPECT_EQ(client.log_text().find("secret"), std::string::npos) << "nor logged";
 
     type_line("//quit");
