@@ -113,6 +113,39 @@ TEST_F(reconnect_test, a_reset_connection_reconnects_after_two_seconds_and_logs_
     EXPECT_EQ(connections_seen(*server), 2) << server->log();
 }
 
+// Escape and connecting by hand cancel the waiting try as //disconnect does.
+TEST_F(reconnect_test, the_players_own_step_cancels_the_waiting_try) {
+    struct row {
+        const char* name;
+        bool connect_by_hand;  // else Escape
+    } rows[] = {{"Escape", false}, {"connecting by hand", true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        window = session_test_window();
+        auto server = serve(login_script("fault reset\n"));
+        log_in_by_hand();
+        session->send_command("look");
+        ASSERT_TRUE(pump_until([&] { return shows(lost_first); }, 20000)) << window.display;
+        if (r.connect_by_hand) {
+            session->connect_to_server(0);
+            ASSERT_TRUE(session->connection().has_socket());
+        } else {
+            session->cancel_reconnect();
+            EXPECT_TRUE(shows("Reconnecting cancelled.\n")) << window.display;
+        }
+        EXPECT_FALSE(session->reconnect().active());
+        const rpc_socket* own = session->connection().socket();
+        now_ms += 3600000;
+        for (int i = 0; i < 20; ++i) {
+            server_main_loop();
+            session->tick_reconnect();
+        }
+        EXPECT_EQ(session->connection().socket(), own) << "no try of its own";
+        session->disconnect_from_server("Disconnecting.");
+        ASSERT_TRUE(pump_until([] { return kest_socket_world_count() == 0; }, 15000));
+    }
+}
+
 TEST_F(reconnect_test, endings_that_are_not_a_network_fault_do_not_reconnect) {
     struct row {
         const char* name;
