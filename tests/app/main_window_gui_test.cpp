@@ -182,6 +182,15 @@ TEST_F(main_window_gui, check_marks_follow_the_configuration) {
     EXPECT_EQ(mw->main_display->scrollbar_visible(), !before);
     choose("&Preferences", "Main Scrollbar");
     EXPECT_EQ(mw->main_display->scrollbar_visible(), before);
+
+    // Reconnecting is on by default; the item switches the setting.
+    int reconnect = bar->FindMenuItem("&Preferences", "&Reconnect Automatically");
+    EXPECT_TRUE(bar->IsChecked(reconnect));
+    choose("&Preferences", "&Reconnect Automatically");
+    EXPECT_EQ(ZConfig::instance().get_auto_reconnect(), 0);
+    EXPECT_FALSE(bar->IsChecked(reconnect));
+    choose("&Preferences", "&Reconnect Automatically");
+    EXPECT_EQ(ZConfig::instance().get_auto_reconnect(), 1);
 }
 
 TEST_F(main_window_gui, font_colours_switch_the_palette_with_a_notice) {
