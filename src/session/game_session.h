@@ -2,6 +2,9 @@
 // connection states shown in the main display, the lag report, and
 // everything the server pushes (game text through telnet_protocol_parser,
 // tags, key/value events and the panel messages of packet_handlers.h).
+// A logged-in connection lost by a network fault is tried again by itself
+// (reconnect_policy.h) and logs in with the login typed for it, held in
+// memory (reconnect_login.h).
 //
 // The operations keep the names the main window gives them to the rest of
 // the client (connect_to_server, process_tagged_data, ...); the window itself
