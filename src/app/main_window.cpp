@@ -186,6 +186,7 @@ void kest_mw::OnTimer(wxTimerEvent&) {
     }
     server_main_loop();
     if (screen_reader_views_) screen_reader_views_->tick();
+    if (session_) session_->game().tick_reconnect();
     show_pending_notice();
     tick_session_log();
     if (speech_) speech_->tick();

@@ -79,6 +79,7 @@ void toggle_hpbar(kest_mw&, int32_t) { config().set_hpbar_enable(!config().get_h
 void toggle_enemy_hpbar(kest_mw&, int32_t) { config().set_enemy_hpbar_enable(!config().get_enemy_hpbar_enable()); }
 void toggle_exp_bar(kest_mw&, int32_t) { config().set_exp_display(!config().get_exp_display()); }
 void toggle_colorflash(kest_mw&, int32_t) { config().set_colorflash_enable(!config().get_colorflash_enable()); }
+void toggle_auto_reconnect(kest_mw&, int32_t) { config().set_auto_reconnect(!config().get_auto_reconnect()); }
 void toggle_channel_window(kest_mw&, int32_t) {
     config().set_channel_window_enable(!config().get_channel_window_enable());
 }
@@ -215,6 +216,7 @@ const kest_mw_menu_item kest_mw_menu_items[] = {
     toggle(preferences_menu, "Enemy HP Bar", check::enemy_hpbar_enable, toggle_enemy_hpbar, needs::vital_bars),
     toggle(preferences_menu, "E&xp Bar", check::exp_display, toggle_exp_bar, needs::vital_bars),
     toggle(preferences_menu, "Show &Color Flash Events", check::colorflash_enable, toggle_colorflash),
+    toggle(preferences_menu, "&Reconnect Automatically", check::auto_reconnect, toggle_auto_reconnect),
     separator(preferences_menu),
     toggle(preferences_menu, "Tabbed &Channel Window", check::channel_window_enable, toggle_channel_window,
            needs::channel_window),

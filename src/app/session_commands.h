@@ -21,6 +21,8 @@ public:
     virtual void disconnect_from_server(const char* reason) = 0;
     // The //lag report in the main display.
     virtual void show_lag() = 0;
+    // Stops a reconnect that waits or runs; nothing when there is none.
+    virtual void cancel_reconnect() {}
 };
 
 // No session attached: never connected. Sending logs that no connection is

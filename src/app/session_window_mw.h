@@ -33,6 +33,7 @@ public:
     void connect_to_server(int32_t port) override { game_.connect_to_server(port); }
     void disconnect_from_server(const char* reason) override { game_.disconnect_from_server(reason); }
     void show_lag() override { game_.show_lag(); }
+    void cancel_reconnect() override { game_.cancel_reconnect(); }
 
     // kest_session_window.
     void begin_notice() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/command_host.h"
+#include "app/session_commands.h"
 #include "config/zconfig.h"
 
 namespace {
@@ -179,6 +180,8 @@ void zclient_command_line_model::copy_or_break(kest_editor_state& state) {
 }
 
 void zclient_command_line_model::escape(kest_editor_state& state) {
+    // Escape also stops a reconnect that is waiting or under way.
+    host_.session().cancel_reconnect();
     if (!host_.main_following()) {
         host_.main_scroll_to_end();
     } else if (host_.channel_following()) {

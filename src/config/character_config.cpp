@@ -66,6 +66,7 @@ const config_field config_fields[] = {
     {"channel_window_height", nullptr, &character_config::channel_window_height},
     {"channel_window_dupe", nullptr, &character_config::channel_window_dupe},
     {"colorflash_enable", nullptr, &character_config::colorflash_enable},
+    {"auto_reconnect", nullptr, &character_config::auto_reconnect},
     {"scrollback_lines", nullptr, &character_config::scrollback_lines},
     {"timestamps", nullptr, &character_config::timestamps},
     {"split_scrollback", nullptr, &character_config::split_scrollback},
@@ -92,6 +93,7 @@ int32_t character_config::* const flag_fields[] = {
     &character_config::timestamps,             &character_config::split_scrollback,
     &character_config::speech_game_text,       &character_config::speech_channels,
     &character_config::speech_unfocused,
+    &character_config::auto_reconnect,
 };
 
 // Reads one number element; true with value set when it was a number.
@@ -170,6 +172,7 @@ void character_config::load_defaults() {
     colorflash_enable = 1;
     timestamps = 0;
     split_scrollback = 1;
+    auto_reconnect = 1;
     scrollback_lines = default_scrollback_lines;
     speech_game_text = 1;
     speech_channels = 1;

@@ -121,6 +121,8 @@ public:
     int32_t speech_channels;
     int32_t speech_unfocused;
     std::string speech_quiet_channels;
+    // A connection lost by a network fault is tried again by itself (1, the default) or not (0).
+    int32_t auto_reconnect;
     // Text lines each display keeps before dropping the oldest, 1,000..100,000,000.
     int32_t scrollback_lines;
     std::vector<popup_geometry> popup_windows;  // order carries no meaning

@@ -182,6 +182,7 @@ void ZConfig::apply_all() {
         {zconfig_check_item::channel_window_enable, c.channel_window_enable},
         {zconfig_check_item::channel_window_dupe, c.channel_window_dupe},
         {zconfig_check_item::colorflash_enable, c.colorflash_enable},
+        {zconfig_check_item::auto_reconnect, c.auto_reconnect},
         {zconfig_check_item::enable_sounds, system_.system_audio_enable},
         {zconfig_check_item::enable_music, system_.system_music_enable},
         {zconfig_check_item::timestamps, c.timestamps},
@@ -347,6 +348,11 @@ void ZConfig::set_locking_scrollback_enable(bool on) {
 void ZConfig::set_colorflash_enable(bool on) {
     active_->colorflash_enable = on;
     check(zconfig_check_item::colorflash_enable, on);
+}
+
+void ZConfig::set_auto_reconnect(bool on) {
+    active_->auto_reconnect = on;
+    check(zconfig_check_item::auto_reconnect, on);
 }
 
 void ZConfig::set_button_tooltips(bool on) {

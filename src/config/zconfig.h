@@ -109,6 +109,7 @@ public:
     int32_t get_speech_channels() const { return active_->speech_channels; }
     int32_t get_speech_unfocused() const { return active_->speech_unfocused; }
     const std::string& get_speech_quiet_channels() const { return active_->speech_quiet_channels; }
+    int32_t get_auto_reconnect() const { return active_->auto_reconnect; }
     int32_t get_system_audio_enable() const { return system_.system_audio_enable; }
     int32_t get_system_music_enable() const { return system_.system_music_enable; }
     const std::vector<kest_player_rule>& get_player_rules() const { return active_->rules; }
@@ -131,6 +132,7 @@ public:
     void set_speech_unfocused(bool on);
     // Channel names separated by commas.
     void set_speech_quiet_channels(const std::string& names);
+    void set_auto_reconnect(bool on);
     void set_button_tooltips(bool on);            // also every button
     void set_compact_mode(bool on);               // also the display fonts
     void set_url_hotlinking(bool on);             // also the text displays

@@ -41,6 +41,7 @@ enum class zconfig_check_item {
     channel_window_enable,      // "Tabbed &Channel Window"
     channel_window_dupe,        // "D&uplicate Channel Sends in Main Window"
     colorflash_enable,          // "Show &Color Flash Events"
+    auto_reconnect,             // "&Reconnect Automatically"
     enable_sounds,              // "Enable Sounds"
     enable_music,               // "Enable Music"
     screen_reader_support,      // "Screen Reader Support" (kept in the system configuration)

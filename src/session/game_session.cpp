@@ -4,7 +4,9 @@
 
 #include "config/system_config.h"
 #include "config/zconfig.h"
+#include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/random.h"
 #include "core/string_buffer.h"
 #include "core/words.h"
 #include "session/disconnected_text.h"
@@ -22,12 +24,19 @@ std::string first_word(const char* value) {
 
 }  // namespace
 
-kest_game_session::kest_game_session(kest_session_window& window, kest_session_panels& panels, std::string pin_path)
-    : window_(window), panels_(panels), pins_(std::move(pin_path)) {}
+kest_game_session::kest_game_session(kest_session_window& window, kest_session_panels& panels, std::string pin_path,
+                                     kest_reconnect_policy::sources reconnect_sources)
+    : window_(window), panels_(panels), pins_(std::move(pin_path)), reconnect_(std::move(reconnect_sources)) {}
+
+kest_reconnect_policy::sources kest_game_session::default_reconnect_sources() {
+    return {kest_time_ms, [] { return uniform(); }};
+}
 
 // ---- connecting and disconnecting ----
 
 void kest_game_session::connect_to_server(int32_t port) {
+    // Connecting by hand takes over from a reconnect.
+    reconnect_.cancel();
     if (connection_.has_socket()) {
         // One attempt at a time: a second "connect" must not disturb the running one.
         window_.begin_notice();
@@ -37,25 +46,44 @@ void kest_game_session::connect_to_server(int32_t port) {
         window_.refresh_main_display();
         return;
     }
+    start_connection(port);
+}
+
+bool kest_game_session::start_connection(int32_t port) {
     panels_.reset_hint_buttons();
     window_.begin_notice();
     window_.write_notice_text("\n");
     window_.write_notice_text("Connecting to server...\n");
     if (port >= 1 && port <= 65535) last_port_ = port;
     if (port <= 0) port = last_port_ > 0 ? last_port_ : kest_game_port();
+    ended_by_player_ = false;
+    input_hidden_ = false;
+    auto_login_ = sent_login_name_ = sent_login_password_ = false;
+    login_.connection_started();
     if (!connection_.start_rpc_connect(kest_game_host(), port)) {
-        disconnect_from_server("Unable to look up address for game server.");
+        show_disconnected("Unable to look up address for game server.");
         window_.refresh_main_display();
+        return false;
     }
+    return true;
 }
 
 void kest_game_session::disconnect_from_server(const char* reason) {
+    reconnect_.cancel();
     // An attempt that is still connecting ends too; the display follows from the socket's close report.
     if (connection_.is_connected() || connection_.is_connecting()) {
+        ended_by_player_ = true;
         connection_.close_connection(reason);
         return;
     }
     show_disconnected(reason);
+}
+
+void kest_game_session::send_command(const char* text) {
+    int32_t state = window_.login_state();
+    if (connection_.is_connected() && state != logged_in && state != logging_off)
+        login_.note_line(text ? text : "", input_hidden_);
+    connection_.send_command(text);
 }
 
 void kest_game_session::socket_update_start_connection_status(rpc_connection& holder, int32_t code) {
@@ -73,12 +101,81 @@ void kest_game_session::socket_update_start_connection_status(rpc_connection& ho
         break;
     case status_authenticated:
         if (debug_level >= 2) debug_printf("connect status auth success\n");
+        if (reconnect_.attempt_running()) {
+            reconnect_.connected();
+            auto_login_ = login_.has_login();
+        }
         holder.send_version_info();
         window_.refresh_main_display();
         window_.select_history_list("connected");
         break;
     default: break;
     }
+}
+
+void kest_game_session::connection_closed(const char* reason) {
+    kest_reconnect_policy::ending how = ending_of_closed_connection();
+    bool was_reconnect_try = reconnect_.attempt_running();
+    auto_login_ = false;
+    show_disconnected(reason);
+    if (was_reconnect_try) {
+        reconnect_attempt_failed();
+        return;
+    }
+    if (!ZConfig::instance().get_auto_reconnect()) return;
+    if (reconnect_.connection_lost(how)) announce_reconnect();
+}
+
+// Read before the disconnected display resets the login state.
+kest_reconnect_policy::ending kest_game_session::ending_of_closed_connection() const {
+    using ending = kest_reconnect_policy::ending;
+    if (ended_by_player_) return ending::player_disconnect;
+    switch (window_.login_state()) {
+    case logged_in: return ending::network_fault;
+    case logging_off: return ending::server_logoff;
+    default: return ending::login_refused;
+    }
+}
+
+void kest_game_session::reconnect_attempt_failed() {
+    if (reconnect_.attempt_failed()) {
+        announce_reconnect();
+        return;
+    }
+    kest_string_buffer text;
+    text.append_printf("Unable to reconnect after %d attempts.\n", kest_reconnect_policy::max_attempts);
+    window_.begin_notice();
+    window_.write_notice_text(text.text());
+    window_.refresh_main_display();
+}
+
+void kest_game_session::announce_reconnect() {
+    std::string text = reconnect_.announcement();
+    if (debug_level >= 2) debug_printf("kest_game_session: %s\n", text.c_str());
+    window_.begin_notice();
+    window_.write_notice_text((text + "\n").c_str());
+    window_.refresh_main_display();
+}
+
+void kest_game_session::tick_reconnect() {
+    // Switched off while a try waits: nothing more is tried.
+    if (reconnect_.pending() && !ZConfig::instance().get_auto_reconnect()) reconnect_.cancel();
+    if (!reconnect_.take_due_attempt()) return;
+    if (!start_connection(0)) reconnect_attempt_failed();
+}
+
+void kest_game_session::cancel_reconnect() {
+    if (!reconnect_.active()) return;
+    bool running = reconnect_.attempt_running();
+    reconnect_.cancel();
+    if (debug_level >= 2) debug_printf("kest_game_session: reconnect cancelled\n");
+    if (running && connection_.has_socket()) {
+        ended_by_player_ = true;
+        connection_.close_connection("Reconnecting cancelled.");
+    }
+    window_.begin_notice();
+    window_.write_notice_text("Reconnecting cancelled.\n");
+    window_.refresh_main_display();
 }
 
 void kest_game_session::show_disconnected(const char* reason) {
@@ -88,6 +185,7 @@ void kest_game_session::show_disconnected(const char* reason) {
     window_.set_editor_pushthrough(false);
     // A connection that ended at the password prompt must not leave the player typing blind.
     window_.set_hidden_input(false);
+    input_hidden_ = false;
 
     window_.set_title("Ormhold");
     panels_.apply_automap_visibility();
@@ -197,12 +295,15 @@ void kest_game_session::process_login(const char* value) {
         ZConfig::instance().activate_session_config(name.c_str());
     }
     window_.set_login_state(logged_in);
+    login_.login_completed();
+    auto_login_ = false;
     window_.select_history_list("logged_in");
     window_.set_editor_pushthrough(ZConfig::instance().get_cmd_pushthrough() != 0);
     panels_.apply_automap_visibility();
     panels_.enable_fkey_buttons(true);
     panels_.show_status_panels_from_config();
     window_.set_hidden_input(false);
+    input_hidden_ = false;
     window_.mark_layout_dirty();
 }
 
@@ -235,6 +336,26 @@ void kest_game_session::process_event(const char* value) {
         window_.set_login_state(logging_off);
     } else if (debug_level >= 2) {
         debug_printf("Warning in kest_mw::process_tagged_data(), got unhandled event '%s'.\n", value ? value : "");
+    }
+}
+
+// ---- the login of a reconnect ----
+
+void kest_game_session::parser_text(const char* text, int32_t length) {
+    window_.write_output_text(text, length);
+    // The server greets: its login dialogue has begun.
+    if (auto_login_ && !sent_login_name_) {
+        sent_login_name_ = true;
+        connection_.send_command(login_.name().c_str());
+    }
+}
+
+void kest_game_session::parser_echo(bool visible) {
+    window_.set_hidden_input(!visible);
+    input_hidden_ = !visible;
+    if (!visible && auto_login_ && sent_login_name_ && !sent_login_password_) {
+        sent_login_password_ = true;
+        connection_.send_command(login_.password().c_str());
     }
 }
 

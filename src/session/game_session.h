@@ -2,6 +2,9 @@
 // connection states shown in the main display, the lag report, and
 // everything the server pushes (game text through telnet_protocol_parser,
 // tags, key/value events and the panel messages of packet_handlers.h).
+// A logged-in connection lost by a network fault is tried again by itself
+// (reconnect_policy.h) and logs in with the login typed for it, held in
+// memory (reconnect_login.h).
 //
 // The operations keep the names the main window gives them to the rest of
 // the client (connect_to_server, process_tagged_data, ...); the window itself
@@ -11,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "session/reconnect_login.h"
+#include "session/reconnect_policy.h"
 #include "session/rpc_connection.h"
 #include "session/server_certificate_pin.h"
 #include "session/session_window.h"
@@ -30,7 +35,11 @@ public:
     static constexpr int32_t status_authenticated = 4;
 
     // pin_path: the certificate pin file (kest_server_pin_path() in the client).
-    kest_game_session(kest_session_window& window, kest_session_panels& panels, std::string pin_path);
+    // reconnect_sources: the reconnect's clock and random source (the
+    // framework clock and the process-wide generator unless a test hands its own).
+    kest_game_session(kest_session_window& window, kest_session_panels& panels, std::string pin_path,
+                      kest_reconnect_policy::sources reconnect_sources = default_reconnect_sources());
+    static kest_reconnect_policy::sources default_reconnect_sources();
     ~kest_game_session() override = default;
 
     // --- connection (commands "connect", "//disconnect", "//lag") ---
@@ -38,17 +47,31 @@ public:
     // configured game port, so File / Connect and the Connect button go back to
     // the server the player chose. While an attempt is still running only a
     // notice says so.
+    // Connecting by hand also cancels a reconnect.
     void connect_to_server(int32_t port);
-    // Closes a connection or a running attempt (the disconnected display follows
-    // when the socket reports its close); with neither, shows it at once.
+    // The player's disconnect: closes a connection or a running attempt (the
+    // disconnected display follows when the socket reports its close); with
+    // neither, shows it at once. Cancels a reconnect.
     void disconnect_from_server(const char* reason);
-    void send_command(const char* text) { connection_.send_command(text); }
+    // A line the player sends. Before the login completes it is noted for a
+    // later reconnect's login (reconnect_login.h).
+    void send_command(const char* text);
     bool is_connected() const { return connection_.is_connected(); }
     // The //lag report.
     void show_lag();
 
+    // --- reconnecting by itself (reconnect_policy.h) ---
+    // Starts a scheduled reconnect when it is due; called on every tick.
+    void tick_reconnect();
+    // Escape: a scheduled reconnect is dropped and a running one closed, with a notice.
+    void cancel_reconnect();
+    const kest_reconnect_policy& reconnect() const { return reconnect_; }
+
     // --- what the socket reports ---
     void socket_update_start_connection_status(rpc_connection& holder, int32_t code);
+    // The socket's close report (after a failed attempt's status, if any): the
+    // disconnected display, then a reconnect when the ending calls for one.
+    void connection_closed(const char* reason);
     // Every panel back to the disconnected state, with the reason and how to log in again.
     void show_disconnected(const char* reason);
     // A successful keepalive round trip: the status bar's ping figure.
@@ -72,11 +95,11 @@ public:
 
 private:
     void parser_batch_begin() override { window_.clear_new_text_flags(); }
-    void parser_text(const char* text, int32_t length) override { window_.write_output_text(text, length); }
+    void parser_text(const char* text, int32_t length) override;
     void parser_tag(const char* name, const char* data, int32_t length) override {
         process_tagged_data(name, data, length);
     }
-    void parser_echo(bool visible) override { window_.set_hidden_input(!visible); }
+    void parser_echo(bool visible) override;
     void parser_bell() override { window_.beep(); }
     void parser_batch_end() override { window_.repaint_new_text(); }
 
@@ -84,11 +107,28 @@ private:
     void process_dirs(const char* value, int32_t mask);
     void process_event(const char* value);
     void select_popup_output(const char* name, bool divert);
+    // Starts a connection; false (with the disconnected display shown) when it could not even start.
+    bool start_connection(int32_t port);
+    kest_reconnect_policy::ending ending_of_closed_connection() const;
+    // A reconnect's try failed to connect: the next try, or the end of trying.
+    void reconnect_attempt_failed();
+    void announce_reconnect();
 
     kest_session_window& window_;
     kest_session_panels& panels_;
     kest_server_certificate_pins pins_;
     int32_t last_port_ = 0;  // 0: none named yet
+    kest_reconnect_policy reconnect_;
+    kest_reconnect_login login_;
+    // The connection now open or opening was ended by the player.
+    bool ended_by_player_ = false;
+    // The server hides what is typed (a password prompt).
+    bool input_hidden_ = false;
+    // A reconnect's connection logs in with the held login: the name on the
+    // server's first text, the password when the server hides the input.
+    bool auto_login_ = false;
+    bool sent_login_name_ = false;
+    bool sent_login_password_ = false;
     telnet_protocol_parser parser_{*this};
     // Last: its destructor closes a socket that still reports to this session.
     rpc_connection connection_{*this};

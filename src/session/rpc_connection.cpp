@@ -226,7 +226,7 @@ void rpc_connection::close_connection(const char*) {
 }
 
 void rpc_connection::socket_disconnect(const char* reason) {
-    session_.disconnect_from_server(reason ? reason : "Connection to server closed.\n");
+    session_.connection_closed(reason ? reason : "Connection to server closed.\n");
     if (!socket_) {
         if (debug_level >= 1) debug_printf("Error in socket_disconnect(), no connection available?\n");
         return;

@@ -360,6 +360,7 @@ TEST_F(editor_test, escape_and_other_keys_return_to_the_end_of_the_scrollback) {
     EXPECT_EQ(state.text, L"abc") << "first Escape only follows the display again";
     EXPECT_TRUE(press(key(KEST_KEY_ESCAPE)));
     EXPECT_EQ(state.text, L"");
+    EXPECT_EQ(host.session_.reconnect_cancels, 2) << "every Escape also stops a reconnect";
 
     host.following = false;
     host.take();

@@ -18,12 +18,14 @@ public:
     void connect_to_server(int32_t port) override { connect_ports.push_back(port); }
     void disconnect_from_server(const char* reason) override { disconnects.push_back(reason); }
     void show_lag() override { ++lag_reports; }
+    void cancel_reconnect() override { ++reconnect_cancels; }
 
     bool connected = false;
     std::vector<std::string> sent;
     std::vector<int32_t> connect_ports;
     std::vector<std::string> disconnects;
     int lag_reports = 0;
+    int reconnect_cancels = 0;
 };
 
 class recording_host : public kest_command_host {

@@ -125,7 +125,7 @@ TEST_F(main_window_gui, every_menu_item_is_present_with_its_label) {
         {"&Preferences",
          {"Layout>", "Embedded", "Left Top", "Left Bottom", "<", "-", "Group Display>", "Off", "Vertical", "Horizontal",
           "Bar Invert", "<", "&Status Bar", "S&ky Bar", "HP Bar", "Enemy HP Bar", "E&xp Bar",
-          "Show &Color Flash Events", "-", "Tabbed &Channel Window", "D&uplicate Channel Sends in Main Window", "-",
+          "Show &Color Flash Events", "&Reconnect Automatically", "-", "Tabbed &Channel Window", "D&uplicate Channel Sends in Main Window", "-",
           "&Popup Buttons", "&Function Key Buttons", "&Direction Buttons", "&Hint Buttons", "&Tooltips", "-",
           "Select &Last Command", "&Enable Local Echo", "Command Separator", "Move Using &Number Pad", "-",
           "Main Scrollbar", "Locking Scrollback", "Enable URL Linking", "Ti&mestamps",
@@ -185,6 +185,15 @@ TEST_F(main_window_gui, check_marks_follow_the_configuration) {
     EXPECT_EQ(mw->main_display->scrollbar_visible(), !before);
     choose("&Preferences", "Main Scrollbar");
     EXPECT_EQ(mw->main_display->scrollbar_visible(), before);
+
+    // Reconnecting is on by default; the item switches the setting.
+    int reconnect = bar->FindMenuItem("&Preferences", "&Reconnect Automatically");
+    EXPECT_TRUE(bar->IsChecked(reconnect));
+    choose("&Preferences", "&Reconnect Automatically");
+    EXPECT_EQ(ZConfig::instance().get_auto_reconnect(), 0);
+    EXPECT_FALSE(bar->IsChecked(reconnect));
+    choose("&Preferences", "&Reconnect Automatically");
+    EXPECT_EQ(ZConfig::instance().get_auto_reconnect(), 1);
 }
 
 TEST_F(main_window_gui, timestamps_and_the_split_view_follow_their_menu_items) {

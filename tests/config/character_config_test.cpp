@@ -81,6 +81,7 @@ const char* const known_file =
     "  <channel_window_height>25</channel_window_height>\n"
     "  <channel_window_dupe>1</channel_window_dupe>\n"
     "  <colorflash_enable>1</colorflash_enable>\n"
+    "  <auto_reconnect>1</auto_reconnect>\n"
     "  <scrollback_lines>20000</scrollback_lines>\n"
     "  <timestamps>1</timestamps>\n"
     "  <split_scrollback>1</split_scrollback>\n"
@@ -216,6 +217,10 @@ TEST_F(character_config_file, out_of_range_values_are_repaired) {
         {"<automap_size>400</automap_size>", &character_config::automap_size, 400},
         {"<keypad_walking>3</keypad_walking>", &character_config::keypad_walking, 1},
         {"<colorflash_enable>2</colorflash_enable>", &character_config::colorflash_enable, 0},
+        {"<auto_reconnect>0</auto_reconnect>", &character_config::auto_reconnect, 0},
+        {"<auto_reconnect>3</auto_reconnect>", &character_config::auto_reconnect, 1},
+        // A file from before the reconnect setting reconnects.
+        {"<colorflash_enable>0</colorflash_enable>", &character_config::auto_reconnect, 1},
         {"<automap_docked>-1</automap_docked>", &character_config::automap_docked, 1},
         {"<scrollback_lines>999</scrollback_lines>", &character_config::scrollback_lines, 500000},
         {"<scrollback_lines>1000</scrollback_lines>", &character_config::scrollback_lines, 1000},
