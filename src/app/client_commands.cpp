@@ -131,6 +131,8 @@ void run_timestamps(dispatcher& d, const char*, const char*) {
     ZConfig& config = ZConfig::instance();
     config.set_timestamps(!config.get_timestamps());
     d.host().show_notice(config.get_timestamps() ? "Timestamps shown." : "Timestamps hidden.");
+}
+
 // "//speakchannel trade off": screen reader mode's speech of one channel.
 void run_speakchannel(dispatcher& d, const char*, const char* arguments) {
     ZConfig& config = ZConfig::instance();

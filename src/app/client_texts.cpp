@@ -100,6 +100,9 @@ const char* const function_key_help_lines[] = {
 // Screen reader mode takes F6 from the function keys.
 const char* const screen_reader_help_lines[] = {
     "F6                - move between the command line, the game text and the channel text",
+    nullptr,
+};
+
 // Screen reader mode only (reading_keys.h).
 const char* const reading_key_help_lines[] = {
     "Alt L             - speak the last line; again, each earlier line",

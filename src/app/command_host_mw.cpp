@@ -138,6 +138,7 @@ bool kest_mw_command_host::get_clipboard(std::wstring* text) {
 }
 
 void kest_mw_command_host::open_find() { mw_.open_find(); }
+
 const kest_rule_engine* kest_mw_command_host::player_rule_engine() {
     kest_player_rules* rules = mw_.player_rules();
     return rules ? &rules->engine() : nullptr;

@@ -314,6 +314,8 @@ void ZConfig::set_split_scrollback(bool on) {
     active_->split_scrollback = on;
     check(zconfig_check_item::split_scrollback, on);
     if (view_) view_->set_split_scrollback(on);
+}
+
 void ZConfig::set_speech_game_text(bool on) {
     active_->speech_game_text = on;
     check(zconfig_check_item::speech_game_text, on);

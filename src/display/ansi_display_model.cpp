@@ -191,6 +191,8 @@ int64_t kest_ansi_display_model::kept_line_time(int64_t line) const {
                                   [](int64_t n, const line_stamp& s) { return n < s.first_line; });
     if (stamp == line_stamps_.begin()) return -1;
     return std::prev(stamp)->seconds;
+}
+
 void kest_ansi_display_model::set_line_rules(const kest_rule_engine* rules, kest_line_rule_listener* listener) {
     if (hold_.holding()) {
         hold_.release_partial(*this);
