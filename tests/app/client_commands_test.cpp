@@ -320,7 +320,7 @@ TEST(client_texts, keyboard_help_names_function_keys_only_while_logged_in) {
     show_keyboard_help(host);
     EXPECT_EQ(host.take(),
               banner + body + "\nF1-F12            - trigger aliases 'f01' through 'f12'" + up_down + banner + "\n{R}");
-    // Screen reader mode names F6, which moves the focus there.
+    // Screen reader mode names F6, which moves the focus there, and the keys that speak.
     command_line_screen_reader = true;
     decide_screen_reader_mode();
     show_keyboard_help(host);
@@ -328,7 +328,17 @@ TEST(client_texts, keyboard_help_names_function_keys_only_while_logged_in) {
     decide_screen_reader_mode();
     EXPECT_EQ(host.take(), banner + body + "\nF1-F12            - trigger aliases 'f01' through 'f12'" +
                                "\nF6                - move between the command line, the game text and the channel text" +
-                               up_down + banner + "\n{R}");
+                               up_down +
+                               "\nAlt L             - speak the last line; again, each earlier line"
+                               "\nAlt 1-9           - speak the last line, the one before, ... the ninth last"
+                               "\nAlt V             - speak your health, mana and movement"
+                               "\nAlt E             - speak the enemy"
+                               "\nAlt S             - speak the time and sky"
+                               "\nAlt X             - speak the room's exits"
+                               "\nAlt C             - speak the last channel message"
+                               "\nAlt G             - speak the group"
+                               "\nControl           - stop speaking" +
+                               banner + "\n{R}");
 }
 
 TEST(client_texts, version_report_asks_the_server_only_while_logged_in) {
