@@ -75,8 +75,9 @@ void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& req
                                       fold(static_cast<unsigned char>(text[best + 1])),
                                       fold(static_cast<unsigned char>(text[best + 2])));
             windows_.set(window_hash(key));
-            pairs_.set((static_cast<size_t>(fold(static_cast<unsigned char>(text[best]))) << 8) |
-                       fold(static_cast<unsigned char>(text[best + 1])));
+            // Both pairs of the window: candidates() looks at every other pair of a line, which holds one of them.
+            pairs_.set(key >> 8);
+            pairs_.set(key & 0xffff);
             rules_of_window_.emplace_back(key, bit);
         }
     }
@@ -93,25 +94,24 @@ void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& req
     rules_of_window_.resize(kept);
 }
 
+uint64_t kest_rule_prefilter::rules_of(uint32_t key) const {
+    if (!windows_.test(window_hash(key))) return 0;
+    // The table is hashed; the list holds the windows themselves, so a collision names no rule.
+    auto at = std::lower_bound(rules_of_window_.begin(), rules_of_window_.end(), std::make_pair(key, uint64_t{0}));
+    return at != rules_of_window_.end() && at->first == key ? at->second : 0;
+}
+
 uint64_t kest_rule_prefilter::candidates(std::string_view line) const {
     uint64_t found = always_;
     if (line.size() < 3 || rules_of_window_.empty()) return found;
-    unsigned char a = fold(static_cast<unsigned char>(line[0])), b = fold(static_cast<unsigned char>(line[1]));
-    for (size_t i = 2; i < line.size(); ++i) {
-        unsigned char c = fold(static_cast<unsigned char>(line[i]));
-        if (!pairs_.test((static_cast<size_t>(a) << 8) | b)) {
-            a = b;
-            b = c;
-            continue;
-        }
-        uint32_t key = window_key(a, b, c);
-        if (windows_.test(window_hash(key))) {
-            // The table is hashed; the list holds the windows themselves, so a collision names no rule.
-            auto at = std::lower_bound(rules_of_window_.begin(), rules_of_window_.end(), std::make_pair(key, uint64_t{0}));
-            if (at != rules_of_window_.end() && at->first == key) found |= at->second;
-        }
-        a = b;
-        b = c;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const size_t size = line.size();
+    // A window at i or i - 1 holds the pair at even i, so every other pair is enough to find it.
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        uint32_t pair = (static_cast<uint32_t>(fold(bytes[i])) << 8) | fold(bytes[i + 1]);
+        if (!pairs_[pair]) continue;
+        if (i + 2 < size) found |= rules_of((pair << 8) | fold(bytes[i + 2]));
+        if (i > 0) found |= rules_of((static_cast<uint32_t>(fold(bytes[i - 1])) << 16) | pair);
     }
     return found;
 }
