@@ -44,7 +44,6 @@ uint32_t kest_rule_prefilter::window_hash(uint32_t key) { return (key * 26544357
 
 void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& required) {
     always_ = 0;
-    pairs_.reset();
     windows_.reset();
     rules_of_window_.clear();
     for (size_t rule = 0; rule < required.size() && rule < max_rules; ++rule) {
@@ -75,9 +74,6 @@ void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& req
                                       fold(static_cast<unsigned char>(text[best + 1])),
                                       fold(static_cast<unsigned char>(text[best + 2])));
             windows_.set(window_hash(key));
-            // Both pairs of the window: candidates() looks at every other pair of a line, which holds one of them.
-            pairs_.set(key >> 8);
-            pairs_.set(key & 0xffff);
             rules_of_window_.emplace_back(key, bit);
         }
     }
@@ -105,13 +101,12 @@ uint64_t kest_rule_prefilter::candidates(std::string_view line) const {
     uint64_t found = always_;
     if (line.size() < 3 || rules_of_window_.empty()) return found;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    const size_t size = line.size();
-    // A window at i or i - 1 holds the pair at even i, so every other pair is enough to find it.
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        uint32_t pair = (static_cast<uint32_t>(fold(bytes[i])) << 8) | fold(bytes[i + 1]);
-        if (!pairs_[pair]) continue;
-        if (i + 2 < size) found |= rules_of((pair << 8) | fold(bytes[i + 2]));
-        if (i > 0) found |= rules_of((static_cast<uint32_t>(fold(bytes[i - 1])) << 16) | pair);
+    // Every window of the line is looked up in the hashed table: few are in it, so the branch is
+    // nearly always the same way, which costs less than testing fewer places on a branch that is not.
+    uint32_t key = (static_cast<uint32_t>(fold(bytes[0])) << 8) | fold(bytes[1]);
+    for (size_t i = 2; i < line.size(); ++i) {
+        key = ((key << 8) | fold(bytes[i])) & 0xffffff;
+        if (windows_[window_hash(key)]) found |= rules_of(key);
     }
     return found;
 }

@@ -2,8 +2,8 @@
 // it. Each rule names texts it cannot match without (a plain pattern itself;
 // for an expression, the "atoms" RE2 finds it needs); of each text one
 // three-byte window is remembered, the one least likely in ordinary game
-// text, in a table of hashed windows. A line is read once, every other pair
-// of bytes, letters folded to lower case, and the rules of every window found are the
+// text, in a table of hashed windows. A line is read once, a byte at a time,
+// letters folded to lower case, and the rules of every window found are the
 // candidates. A rule left out is certain not to match; candidates are
 // searched exactly by the engine. Allocates nothing when asked.
 #pragma once
@@ -35,8 +35,6 @@ private:
     uint64_t rules_of(uint32_t key) const;
 
     uint64_t always_ = 0;
-    // Both byte pairs of each window, indexed directly: most pairs of a line stop here.
-    std::bitset<65536> pairs_;
     std::bitset<65536> windows_;
     std::vector<std::pair<uint32_t, uint64_t>> rules_of_window_;  // window key -> its rules, sorted by key
 };

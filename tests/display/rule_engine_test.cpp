@@ -81,8 +81,8 @@ TEST(rule_engine, overlapping_highlights_keep_the_earlier_rule_and_whole_line_co
     EXPECT_EQ(verdict.foreground_at(11), 0xffff00);  // the disabled rule colours nothing
 }
 
-// The prefilter reads only every other byte pair of a line: a pattern is
-// found wherever it begins, odd or even, first or last in a line of either length.
+// The prefilter reads a line by three-byte windows: a pattern is found
+// wherever it begins, odd or even, first or last in a line of either length.
 TEST(rule_engine, plain_patterns_are_found_at_every_place_in_the_line) {
     kest_rule_engine engine;
     engine.set_rules({make_rule(kind::gag, "Qzx"), make_rule(kind::gag, "Vault key", match::whole_word)});
