@@ -91,7 +91,6 @@ void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& req
 }
 
 uint64_t kest_rule_prefilter::rules_of(uint32_t key) const {
-    if (!windows_.test(window_hash(key))) return 0;
     // The table is hashed; the list holds the windows themselves, so a collision names no rule.
     auto at = std::lower_bound(rules_of_window_.begin(), rules_of_window_.end(), std::make_pair(key, uint64_t{0}));
     return at != rules_of_window_.end() && at->first == key ? at->second : 0;
