@@ -4,7 +4,9 @@
 // scrollback text control model (colours, wrapping, the line store), once
 // with no rules and once with 50 enabled rules of mixed kinds (highlights
 // plain, whole-word and regular, gags, cues). Prints MB/s of each by the
-// thread's processor time, the ratio, and heap allocations per line.
+// thread's processor time, the ratio, and heap allocations per line. Also,
+// as the floor of what rules cost, one enabled rule that matches nothing: the
+// cost of holding each line and judging it, with no rule searched.
 //
 //   rules_bench [MEGABYTES] [RUNS]   (defaults: 10, 5)
 #include <algorithm>
@@ -186,8 +188,13 @@ int main(int argc, char** argv) {
     engine.set_rules(rules);
     for (const std::string& problem : engine.problems()) fprintf(stderr, "rule left out: %s\n", problem.c_str());
     quiet_listener listener;
+    kest_rule_engine one_engine;
+    kest_player_rule nothing;
+    nothing.kind = kest_rule_kind::highlight;
+    nothing.pattern = "zqxj";
+    one_engine.set_rules({nothing});
 
-    std::vector<double> plain, ruled, ratios, plain_allocs, ruled_allocs;
+    std::vector<double> plain, ruled, ratios, plain_allocs, ruled_allocs, one_ratios;
     for (int i = 0; i < runs; ++i) {
         result without = run(flood, cuts, nullptr, nullptr);
         result with = run(flood, cuts, &engine, &listener);
@@ -196,11 +203,13 @@ int main(int argc, char** argv) {
         ratios.push_back(with.mb_per_s / without.mb_per_s);
         plain_allocs.push_back(without.allocations_per_line);
         ruled_allocs.push_back(with.allocations_per_line);
+        one_ratios.push_back(run(flood, cuts, &one_engine, &listener).mb_per_s / without.mb_per_s);
         printf("run %d: no rules %.1f MB/s, 50 rules %.1f MB/s (%.0f %%)\n", i + 1, without.mb_per_s, with.mb_per_s,
                100 * with.mb_per_s / without.mb_per_s);
     }
     printf("median: no rules %.1f MB/s, 50 rules %.1f MB/s; ratio %.0f %% (goal: at least 80 %%)\n", median(plain),
            median(ruled), 100 * median(ratios));
+    printf("one rule that matches nothing: ratio %.0f %%\n", 100 * median(one_ratios));
     printf("heap allocations per line: %.4f without rules, %.4f with 50 rules\n", median(plain_allocs),
            median(ruled_allocs));
     printf("cues %lld, gagged lines %lld\n", listener.cues, listener.gagged);

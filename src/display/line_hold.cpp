@@ -63,13 +63,18 @@ void kest_line_hold::show_rest(kest_line_hold_sink& sink) {
             sink.show_held_text(line_.data() + begin, static_cast<int32_t>(end - begin), original);
             continue;
         }
-        // Pieces of one foreground: a highlight keeps the run's attributes and changes only its colour.
+        // Pieces of one colour: a highlight keeps the run's attributes and changes only its colour,
+        // so one in the run's own colour makes no piece of its own.
+        auto color_at = [&](size_t at) {
+            int32_t foreground = verdict_.foreground_at(static_cast<uint32_t>(at));
+            return foreground == kest_player_rule::no_color ? original.color : static_cast<uint32_t>(foreground);
+        };
         while (begin < end) {
-            int32_t foreground = verdict_.foreground_at(static_cast<uint32_t>(begin));
-            size_t stop = begin + 1;
-            while (stop < end && verdict_.foreground_at(static_cast<uint32_t>(stop)) == foreground) ++stop;
             kest_held_color color = original;
-            if (foreground != kest_player_rule::no_color) color.color = static_cast<uint32_t>(foreground);
+            color.color = color_at(begin);
+            size_t stop = std::min<size_t>(end, verdict_.next_edge(static_cast<uint32_t>(begin)));
+            while (stop < end && color_at(stop) == color.color)
+                stop = std::min<size_t>(end, verdict_.next_edge(static_cast<uint32_t>(stop)));
             sink.show_held_text(line_.data() + begin, static_cast<int32_t>(stop - begin), color);
             begin = stop;
         }

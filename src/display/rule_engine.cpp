@@ -114,6 +114,18 @@ int32_t kest_line_verdict::foreground_at(uint32_t at) const {
     return kest_player_rule::no_color;
 }
 
+uint32_t kest_line_verdict::next_edge(uint32_t at) const {
+    uint32_t edge = UINT32_MAX;
+    // Spans are in line order and do not overlap: the first that ends after at holds the next edge.
+    for (int32_t i = 0; i < span_count; ++i) {
+        if (spans[i].end <= at) continue;
+        edge = spans[i].begin > at ? spans[i].begin : spans[i].end;
+        break;
+    }
+    if (line.end > at && line.end < edge) edge = line.end;
+    return edge;
+}
+
 kest_rule_engine::kest_rule_engine() = default;
 kest_rule_engine::~kest_rule_engine() = default;
 

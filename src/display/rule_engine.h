@@ -42,6 +42,9 @@ struct kest_line_verdict {
     void clear();
     // The foreground for byte at of the line: a span's, else the whole line's, else no_color.
     int32_t foreground_at(uint32_t at) const;
+    // The first byte after at where a span or the whole line begins or ends: foreground_at
+    // is the same from at up to there. UINT32_MAX when there is none.
+    uint32_t next_edge(uint32_t at) const;
 };
 
 // Where cues go. The sound is a soundpack sound name; speech is asked for

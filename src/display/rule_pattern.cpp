@@ -54,7 +54,11 @@ bool kest_rule_pattern::find_plain(std::string_view line, size_t from, size_t* b
     if (line.size() < text_.size()) return false;
     size_t last = line.size() - text_.size();
     if (match_ == kest_rule_match::starts_with) last = 0;
+    // The first byte in both cases, compared inline: most places of a line fail there.
+    const char first = text_[0];
+    const char other = case_sensitive_ || first < 'a' || first > 'z' ? first : static_cast<char>(first - 'a' + 'A');
     for (size_t at = from; at <= last; ++at) {
+        if (line[at] != first && line[at] != other) continue;
         if (!same_at(line, at)) continue;
         if (match_ == kest_rule_match::whole_word) {
             size_t after = at + text_.size();

@@ -44,7 +44,6 @@ uint32_t kest_rule_prefilter::window_hash(uint32_t key) { return (key * 26544357
 
 void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& required) {
     always_ = 0;
-    pairs_.reset();
     windows_.reset();
     rules_of_window_.clear();
     for (size_t rule = 0; rule < required.size() && rule < max_rules; ++rule) {
@@ -75,8 +74,6 @@ void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& req
                                       fold(static_cast<unsigned char>(text[best + 1])),
                                       fold(static_cast<unsigned char>(text[best + 2])));
             windows_.set(window_hash(key));
-            pairs_.set((static_cast<size_t>(fold(static_cast<unsigned char>(text[best]))) << 8) |
-                       fold(static_cast<unsigned char>(text[best + 1])));
             rules_of_window_.emplace_back(key, bit);
         }
     }
@@ -93,25 +90,22 @@ void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& req
     rules_of_window_.resize(kept);
 }
 
+uint64_t kest_rule_prefilter::rules_of(uint32_t key) const {
+    // The table is hashed; the list holds the windows themselves, so a collision names no rule.
+    auto at = std::lower_bound(rules_of_window_.begin(), rules_of_window_.end(), std::make_pair(key, uint64_t{0}));
+    return at != rules_of_window_.end() && at->first == key ? at->second : 0;
+}
+
 uint64_t kest_rule_prefilter::candidates(std::string_view line) const {
     uint64_t found = always_;
     if (line.size() < 3 || rules_of_window_.empty()) return found;
-    unsigned char a = fold(static_cast<unsigned char>(line[0])), b = fold(static_cast<unsigned char>(line[1]));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    // Every window of the line is looked up in the hashed table: few are in it, so the branch is
+    // nearly always the same way, which costs less than testing fewer places on a branch that is not.
+    uint32_t key = (static_cast<uint32_t>(fold(bytes[0])) << 8) | fold(bytes[1]);
     for (size_t i = 2; i < line.size(); ++i) {
-        unsigned char c = fold(static_cast<unsigned char>(line[i]));
-        if (!pairs_.test((static_cast<size_t>(a) << 8) | b)) {
-            a = b;
-            b = c;
-            continue;
-        }
-        uint32_t key = window_key(a, b, c);
-        if (windows_.test(window_hash(key))) {
-            // The table is hashed; the list holds the windows themselves, so a collision names no rule.
-            auto at = std::lower_bound(rules_of_window_.begin(), rules_of_window_.end(), std::make_pair(key, uint64_t{0}));
-            if (at != rules_of_window_.end() && at->first == key) found |= at->second;
-        }
-        a = b;
-        b = c;
+        key = ((key << 8) | fold(bytes[i])) & 0xffffff;
+        if (windows_[window_hash(key)]) found |= rules_of(key);
     }
     return found;
 }

@@ -31,10 +31,10 @@ public:
 private:
     static uint32_t window_key(unsigned char a, unsigned char b, unsigned char c);
     static uint32_t window_hash(uint32_t key);
+    // The rules whose window this is, or none.
+    uint64_t rules_of(uint32_t key) const;
 
     uint64_t always_ = 0;
-    // The first two bytes of each window, indexed directly: most byte pairs of a line stop here.
-    std::bitset<65536> pairs_;
     std::bitset<65536> windows_;
     std::vector<std::pair<uint32_t, uint64_t>> rules_of_window_;  // window key -> its rules, sorted by key
 };

@@ -70,6 +70,30 @@ TEST_F(rule_display, a_highlight_colours_the_match_and_keeps_the_rest_of_the_run
     EXPECT_EQ(saved_log(), "The rat HITS YOU now.\n");
 }
 
+TEST_F(rule_display, word_highlights_over_a_whole_line_highlight_across_colour_runs) {
+    constexpr uint32_t line_colour = 0x0000ff;
+    kest_player_rule word;
+    word.kind = kest_rule_kind::highlight;
+    word.pattern = "hits you";
+    word.foreground = static_cast<int32_t>(highlight);
+    kest_player_rule in_red = word;
+    in_red.pattern = "rat";
+    in_red.foreground = static_cast<int32_t>(red);
+    kest_player_rule whole = word;
+    whole.pattern = "now";
+    whole.whole_line = true;
+    whole.foreground = static_cast<int32_t>(line_colour);
+    engine.set_rules({word, in_red, whole});
+    std::string text = "\x1b[31mThe rat hi\x1b[0mts you now, rat.\n";
+    model.xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));
+    // The line feed is no part of the judged line: it keeps the run's colour.
+    std::vector<recorded_run> expected = {
+        {line_colour, black, "The "}, {red, black, "rat"},         {line_colour, black, " "},
+        {highlight, black, "hits you"}, {line_colour, black, " now, "}, {red, black, "rat"},
+        {line_colour, black, "."},     {white, black, "\n"}};
+    EXPECT_EQ(view.runs, expected);
+}
+
 TEST_F(rule_display, a_gagged_line_is_not_shown_nor_saved_and_is_reported) {
     std::string text = "first\nbuy spam now\nlast\n";
     model.xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));

@@ -81,6 +81,26 @@ TEST(rule_engine, overlapping_highlights_keep_the_earlier_rule_and_whole_line_co
     EXPECT_EQ(verdict.foreground_at(11), 0xffff00);  // the disabled rule colours nothing
 }
 
+// The prefilter reads a line by three-byte windows: a pattern is found
+// wherever it begins, odd or even, first or last in a line of either length.
+TEST(rule_engine, plain_patterns_are_found_at_every_place_in_the_line) {
+    kest_rule_engine engine;
+    engine.set_rules({make_rule(kind::gag, "Qzx"), make_rule(kind::gag, "Vault key", match::whole_word)});
+    for (const char* pattern : {"qZx", "vault KEY"}) {
+        for (size_t before = 0; before < 4; ++before) {
+            for (size_t after = 0; after < 2; ++after) {
+                std::string line = std::string(before, '.') + pattern + std::string(after, '.');
+                kest_line_verdict verdict;
+                engine.judge_line(line, verdict);
+                EXPECT_TRUE(verdict.gagged) << line;
+                line[before + 1] = '#';
+                engine.judge_line(line, verdict);
+                EXPECT_FALSE(verdict.gagged) << line;
+            }
+        }
+    }
+}
+
 TEST(rule_engine, rules_beyond_the_prefilters_reach_still_match) {
     std::vector<kest_player_rule> rules;
     for (int i = 0; i < 70; ++i) {
