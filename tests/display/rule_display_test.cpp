@@ -153,3 +153,43 @@ TEST_F(rule_display, text_held_while_suspended_comes_back_on_resume) {
 }
 
 }  // namespace
+
+namespace {
+
+struct reader : kest_line_observer, kest_text_observer {
+    std::vector<std::string> lines;
+    std::string shown;
+    void line_completed(std::string_view plain_line) override { lines.emplace_back(plain_line); }
+    void text_shown(std::string_view text, int32_t, int32_t) override { shown.append(text); }
+};
+
+struct fixed_clock : kest_wall_clock {
+    int64_t seconds = 1000;
+    int64_t now_s() const override { return seconds; }
+};
+
+}  // namespace
+
+// What reads the game besides the window (speech, the review view, the
+// session log, timestamps) sees what the rules let through, as the window does.
+TEST_F(rule_display, the_readers_and_the_timestamps_follow_what_the_rules_show) {
+    reader r;
+    fixed_clock clock;
+    model.add_line_observer(&r);
+    model.set_text_observer(&r);
+    model.set_clock(clock);
+    std::string first = "first line\nbuy spam now\n";
+    model.xdisplay_ansi_text(first.data(), static_cast<int32_t>(first.size()));
+    clock.seconds = 1001;
+    std::string second = "The rat hits you.\n";
+    model.xdisplay_ansi_text(second.data(), static_cast<int32_t>(second.size()));
+
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"first line", "The rat hits you."}));
+    EXPECT_EQ(r.shown, "first line\nThe rat hits you.\n");
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"gag+log buy spam now"}));
+    model.flush_pending();  // the times are read for the saved log, which holds everything shown
+    EXPECT_EQ(model.kept_line_time(0), 1000);
+    EXPECT_EQ(model.kept_line_time(1), 1001);
+    model.remove_line_observer(&r);
+    model.set_text_observer(nullptr);
+}
