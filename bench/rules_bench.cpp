@@ -22,6 +22,7 @@
 #include "display/ansi_display_model.h"
 #include "display/rule_engine.h"
 #include "display/textctrl_model.h"
+#include "bench_textctrl.h"
 
 namespace {
 
@@ -66,18 +67,6 @@ std::vector<std::pair<size_t, size_t>> packets(const std::string& flood) {
     }
     return out;
 }
-
-class bench_textctrl : public kest_textctrl_model {
-public:
-    bench_textctrl() {
-        for (int c = 32; c <= 126; c++) font_.set_glyph(static_cast<uint8_t>(c), std::make_unique<kest_bitmap>(7, 13));
-        set_font(&font_);
-        set_geometry(1000, 700, 0);
-    }
-
-private:
-    kest_glyph_table font_;
-};
 
 class bench_view : public kest_ansi_text_view {
 public:

@@ -28,6 +28,7 @@
 
 #include "display/ansi_display_model.h"
 #include "display/textctrl_model.h"
+#include "bench_textctrl.h"
 #include "rpc/krk.h"
 #include "rpc/proto/kest_client_rpc.pb.h"
 #include "rpc/rpc_socket_channel.h"
@@ -94,19 +95,6 @@ void pump(kest_rpc_socket_channel& a, kest_rpc_socket_channel& b) {
         }
     }
 }
-
-// A text control model with a fixed 7 x 13 pixel font, 1,000 pixels wide (about 140 columns).
-class bench_textctrl : public kest_textctrl_model {
-public:
-    bench_textctrl() {
-        for (int c = 32; c <= 126; c++) font_.set_glyph(static_cast<uint8_t>(c), std::make_unique<kest_bitmap>(7, 13));
-        set_font(&font_);
-        set_geometry(1000, 700, 0);
-    }
-
-private:
-    kest_glyph_table font_;
-};
 
 class bench_view : public kest_ansi_text_view {
 public:
