@@ -12,7 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/embedded_images.h"
-#include "app/gl_probe.h"
+#include "app/gl_probe_process.h"
 #include "app/main_window.h"
 #include "app/main_window_geometry.h"
 #include "app/screen_reader_mode.h"
@@ -101,7 +101,7 @@ void client_boot() {
     if (debug_level >= 2) debug_printf("--------------------------- BOOT START --------------------------\n");
     build_tls_context();
     register_png_handler();
-    autodetect_gl_config();
+    start_gl_probe();
     decode_embedded_images();
     activate_character_config();
     read_command_line();
