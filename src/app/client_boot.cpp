@@ -23,6 +23,7 @@
 #include "core/string_buffer.h"
 #include "net/main_loop.h"
 #include "net/tls_context.h"
+#include "rpc/builtin_keys.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ void client_boot() {
     load_system_config();
     if (debug_level >= 2) debug_printf("--------------------------- BOOT START --------------------------\n");
     build_tls_context();
+    kest_open_builtin_keys_ahead();  // ready by the time the first connection needs them
     register_png_handler();
     start_gl_probe();
     decode_embedded_images();
