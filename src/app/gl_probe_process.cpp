@@ -49,11 +49,15 @@ std::string ask_copy() {
     if (pipe2(fds, O_CLOEXEC) != 0) return "";
     int target = fds[1] == 3 ? 4 : 3;
     std::string variable = std::string(gl_probe_fd_variable) + "=" + std::to_string(target);
+    // The copy stays off the accessibility bus, so a screen reader never finds a second client.
+    std::string no_bridge = "NO_AT_BRIDGE=1";
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
-        if (strncmp(*e, variable.c_str(), strlen(gl_probe_fd_variable) + 1) != 0) env.push_back(*e);
+        if (strncmp(*e, variable.c_str(), strlen(gl_probe_fd_variable) + 1) != 0 && strncmp(*e, "NO_AT_BRIDGE=", 13) != 0)
+            env.push_back(*e);
     }
     env.push_back(variable.data());
+    env.push_back(no_bridge.data());
     env.push_back(nullptr);
     char name[] = "ormhold";
     char* argv[] = {name, nullptr};
