@@ -2,7 +2,9 @@
 # Start-up and idle costs of the real client against the development server,
 # under Xvfb, RUNS times:
 #   - start to window: from starting the process to its main window being
-#     visible on the display (xdotool);
+#     visible on the display (xdotool), and the processor time the client had
+#     used by then (less disturbed by other work on the machine than the
+#     wall time);
 #   - start to logged in and connect to logged in: from starting the process,
 #     and from the server accepting the connection, to the server seeing the
 #     client authenticated (the server's log, time-stamped as it is written);
@@ -32,7 +34,7 @@ cat > "$work/idle_script.txt" <<'EOF'
 sleep 3600000
 EOF
 
-window_ms=() login_ms=() connect_ms=() idle_pct=()
+window_ms=() window_cpu_ms=() login_ms=() connect_ms=() idle_pct=()
 for run in $(seq "$runs"); do
   dir="$work/run$run"
   mkdir -p "$dir/cfg"
@@ -52,10 +54,12 @@ for run in $(seq "$runs"); do
     sleep 0.02
   done
   shown=$(now_ms)
+  shown_cpu=$(cpu_ticks "$client_pid")
   wait_for_line "authenticated" 60 "$dir/server.log" || { echo "client did not connect" >&2; cat "$dir/server.log" >&2; exit 1; }
   accepted=$(stamp_of "connection [0-9]+ from" "$dir/server.log")
   authenticated=$(stamp_of "authenticated" "$dir/server.log")
   window_ms+=($((shown - started)))
+  window_cpu_ms+=($((shown_cpu * 1000 / ticks_per_s)))
   login_ms+=($((authenticated - started)))
   connect_ms+=($((authenticated - accepted)))
 
@@ -68,12 +72,13 @@ for run in $(seq "$runs"); do
   kill -TERM "$client_pid" 2>/dev/null || true
   wait "$client_pid" 2>/dev/null || true
   kill -TERM "$(cat "$dir/server.pid")" 2>/dev/null || true
-  echo "run $run: window after ${window_ms[-1]} ms, logged in after ${login_ms[-1]} ms" \
+  echo "run $run: window after ${window_ms[-1]} ms (${window_cpu_ms[-1]} ms CPU), logged in after ${login_ms[-1]} ms" \
     "(connect to logged in ${connect_ms[-1]} ms), idle CPU $pct % of a core over $idle_s s"
 done
 
 echo
 echo "Median start to window:        $(printf '%s\n' "${window_ms[@]}" | median) ms"
+echo "Median CPU to window:          $(printf '%s\n' "${window_cpu_ms[@]}" | median) ms"
 echo "Median start to logged in:     $(printf '%s\n' "${login_ms[@]}" | median) ms"
 echo "Median connect to logged in:   $(printf '%s\n' "${connect_ms[@]}" | median) ms"
 echo "Median idle CPU while connected: $(printf '%s\n' "${idle_pct[@]}" | median) % of a core"

@@ -17,6 +17,9 @@ kest_mw_audio::kest_mw_audio() {
     ZConfig::instance().attach_audio(this);
     // Finished audio objects are deleted once a second on the GUI thread, never in the output callback.
     kest_main_loop_set_per_second_hook(kest_audio_cleanup);
+    // PortAudio looks for devices while the window is built; start_with_window takes it over.
+    ZConfig& config = ZConfig::instance();
+    if (config.get_system_audio_enable() || config.get_system_music_enable()) prepare_portaudio();
 }
 
 kest_mw_audio::~kest_mw_audio() {

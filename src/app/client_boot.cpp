@@ -12,7 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/embedded_images.h"
-#include "app/gl_probe.h"
+#include "app/gl_probe_process.h"
 #include "app/main_window.h"
 #include "app/main_window_geometry.h"
 #include "app/screen_reader_mode.h"
@@ -23,6 +23,7 @@
 #include "core/string_buffer.h"
 #include "net/main_loop.h"
 #include "net/tls_context.h"
+#include "rpc/builtin_keys.h"
 
 namespace {
 
@@ -100,8 +101,9 @@ void client_boot() {
     load_system_config();
     if (debug_level >= 2) debug_printf("--------------------------- BOOT START --------------------------\n");
     build_tls_context();
+    kest_open_builtin_keys_ahead();  // ready by the time the first connection needs them
     register_png_handler();
-    autodetect_gl_config();
+    start_gl_probe();
     decode_embedded_images();
     activate_character_config();
     read_command_line();

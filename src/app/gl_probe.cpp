@@ -15,6 +15,7 @@ const gl_candidate candidates[] = {
     {true, 4, 16},  {true, 0, 32},  {true, 0, 24},  {true, 0, 16},  {false, 0, 32},
     {false, 0, 24}, {false, 0, 16}, {false, 0, 0},
 };
+static_assert(sizeof candidates / sizeof candidates[0] == gl_candidate_count);
 
 bool wx_display_supports(const int* attributes) { return wxGLCanvas::IsDisplaySupported(attributes); }
 
@@ -40,7 +41,7 @@ int build_gl_attributes(const gl_candidate& candidate, int* out) {
     return n;
 }
 
-void autodetect_gl_config_with(gl_support_query query) {
+void autodetect_gl_config_with(const gl_support_query& query) {
     memset(gl_attribute_list, 0, sizeof gl_attribute_list);
     bool found = false;
     for (const gl_candidate& candidate : candidates) {

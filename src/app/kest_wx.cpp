@@ -1,8 +1,10 @@
 #include "app/kest_wx.h"
 
 #include "app/client_boot.h"
+#include "app/gl_probe_process.h"
 #include "app/gui_timer.h"
 #include "app/shutdown_signals.h"
+#include "app/toolkit_environment.h"
 #include "core/debug_log.h"
 
 namespace {
@@ -25,6 +27,8 @@ kest_wx::~kest_wx() {
 kest_wx* kest_application() { return the_application; }
 
 bool kest_wx::OnInit() {
+    restore_toolkit_environment();
+    answer_gl_probe_if_asked();  // in the display-probing copy this ends the process
     install_shutdown_signals();
     // The client handles neither idle nor update-UI events; without these
     // modes the toolkit offers both to every window after every tick.

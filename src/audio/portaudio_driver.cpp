@@ -1,5 +1,7 @@
 #include "audio/portaudio_driver.h"
 
+#include <future>
+
 #include <portaudio.h>
 
 #include "audio/mixer.h"
@@ -13,6 +15,8 @@ constexpr unsigned long frames_per_buffer = 1024;
 
 PaStream* the_stream = nullptr;
 bool portaudio_initialised = false;
+// PortAudio's initialisation started ahead by prepare_portaudio, not yet taken.
+std::future<PaError> prepared;
 
 void info(const char* text) { library_code_notify(text, KEST_NOTIFY_INFO, KEST_AREA_CLIENT_AUDIO_PLAYOUT); }
 
@@ -40,9 +44,15 @@ int mixing_callback(const void*, void* output, unsigned long frames, const PaStr
     return result == kest_audio_mixer::mix_result::complete ? paComplete : paContinue;
 }
 
+// Waits for a prepared initialisation, or initialises now.
+PaError initialise() {
+    if (prepared.valid()) return prepared.get();
+    return Pa_Initialize();
+}
+
 // Every step of starting after the flags are set; false when output does not run.
 bool open_and_start() {
-    PaError code = Pa_Initialize();
+    PaError code = initialise();
     if (code != paNoError) {
         report_start("unable to initialize", code);
         return false;
@@ -117,7 +127,14 @@ bool start_portaudio() {
     return false;
 }
 
+void prepare_portaudio() {
+    if (prepared.valid() || portaudio_initialised) return;
+    prepared = std::async(std::launch::async, Pa_Initialize);
+}
+
 void stop_portaudio() {
+    // A preparation never taken by a start is shut down here like a started one.
+    if (prepared.valid() && prepared.get() == paNoError) portaudio_initialised = true;
     kest_audio_mixer& mixer = kest_audio_driver();
     if (!mixer.is_enabled()) info("stop_portaudio() called, but audio not enabled.  Retrying stop.");
     mixer.set_enabled(false);

@@ -9,6 +9,12 @@
 // come one to two seconds later is reported by the clean-up. A failure is reported, leaves output disabled and every audio
 // object released; the client carries on silently.
 bool start_portaudio();
+// Runs PortAudio's own initialisation (it looks for every host API and
+// device, which can take a good part of a second) on a thread of its own, so
+// that the next start_portaudio finds it done instead of doing it on the GUI
+// thread. The GUI thread calls nothing else of PortAudio meanwhile: the next
+// start or stop waits for it and takes it over. Does nothing while output runs.
+void prepare_portaudio();
 // Stops and closes the stream and releases every audio object; also when
 // output was not enabled (it says so in the log at the info level).
 void stop_portaudio();

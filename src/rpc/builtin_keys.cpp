@@ -1,6 +1,7 @@
 #include "rpc/builtin_keys.h"
 
 #include <cstdlib>
+#include <future>
 #include <memory>
 
 #include "rpc/builtin_key_blobs.h"
@@ -9,31 +10,37 @@
 namespace {
 
 // Null after a failed open; the failure is reported once and not retried.
-const krk_key* load_once(std::unique_ptr<krk_key>& slot, bool& tried, bool private_part) {
-    if (!tried) {
-        tried = true;
-        auto key = std::make_unique<krk_key>();
-        bool opened = private_part ? krk::importv2(key.get(), kest_client_key_blob, kest_client_key_blob_size,
-                                                   kest_client_key_blob_key)
-                                   : krk::import2(key.get(), kest_root_key_blob, kest_root_key_blob_size,
-                                                  kest_root_key_blob_key);
-        if (opened) slot = std::move(key);
-    }
-    return slot.get();
+std::unique_ptr<krk_key> open_key(bool private_part) {
+    auto key = std::make_unique<krk_key>();
+    bool opened = private_part ? krk::importv2(key.get(), kest_client_key_blob, kest_client_key_blob_size,
+                                               kest_client_key_blob_key)
+                               : krk::import2(key.get(), kest_root_key_blob, kest_root_key_blob_size,
+                                              kest_root_key_blob_key);
+    if (!opened) key.reset();
+    return key;
 }
 
 }  // namespace
 
 const krk_key* kest_client_key() {
-    static std::unique_ptr<krk_key> key;
-    static bool tried = false;
-    return load_once(key, tried, true);
+    static const std::unique_ptr<krk_key> key = open_key(true);
+    return key.get();
 }
 
 const krk_key* kest_root_key() {
-    static std::unique_ptr<krk_key> key;
-    static bool tried = false;
-    return load_once(key, tried, false);
+    static const std::unique_ptr<krk_key> key = open_key(false);
+    return key.get();
+}
+
+void kest_open_builtin_keys_ahead() {
+    // Made at the first call, after the crypto library started, so that at exit the future's
+    // destructor waits for the thread before the library's own clean-up runs.
+    static std::future<void> opening_ahead;
+    if (opening_ahead.valid()) return;
+    opening_ahead = std::async(std::launch::async, [] {
+        kest_root_key();
+        kest_client_key();
+    });
 }
 
 bool krk_check_certified(const krk_key* key) {

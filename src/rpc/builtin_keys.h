@@ -1,6 +1,6 @@
 // The keys the client carries and the server key name it expects.
-// Main-loop thread only: the key objects are built on first use and kept for
-// the life of the process.
+// The key objects are built on first use, once (a second thread asking
+// meanwhile waits for them), and kept for the life of the process.
 #pragma once
 
 #include "rpc/krk.h"
@@ -11,6 +11,11 @@ class kest_rpc_socket_channel;
 const krk_key* kest_client_key();
 // The root public key, or null when its blob cannot be opened (reported).
 const krk_key* kest_root_key();
+// Builds both keys on a thread of its own and returns at once. Opening the
+// client's private key checks it whole (for a 4096-bit key, primality tests
+// of its factors: hundreds of milliseconds), which the first connection
+// would otherwise wait for; start-up calls this early instead.
+void kest_open_builtin_keys_ahead();
 // True when key carries a valid certification by the root key.
 bool krk_check_certified(const krk_key* key);
 

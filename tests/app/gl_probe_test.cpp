@@ -7,6 +7,7 @@
 #include <wx/glcanvas.h>
 
 #include "app/gl_probe.h"
+#include "app/gl_probe_process.h"
 #include "core/debug_log.h"
 #include "support/log_capture.h"
 
@@ -64,4 +65,25 @@ TEST(gl_probe, nothing_supported_logs_one_error_and_leaves_the_list_empty) {
     EXPECT_EQ(asked.size(), 13u);
     EXPECT_EQ(log.text(), "Error in autodetect_gl_config() - no valid configurations found.\n");
     EXPECT_EQ(gl_attribute_list[0], 0);
+}
+
+TEST(gl_probe, the_copys_reply_answers_only_when_whole) {
+    struct reply_case {
+        std::string reply;
+        std::vector<int> supported;  // 0-based candidates the reply supports
+    };
+    const reply_case cases[] = {
+        {"0000100000100", {4, 10}},
+        {"1111111111111", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"", {}},                   // the copy could not start or died
+        {"000010000010", {}},       // cut short
+        {"00001000001000", {}},     // too long
+        {"00001x0000100", {}},      // not a reply
+    };
+    for (const reply_case& c : cases) {
+        std::vector<int> got;
+        for (int i = -1; i <= gl_candidate_count; ++i)
+            if (gl_probe_reply_supports(c.reply, i)) got.push_back(i);
+        EXPECT_EQ(got, c.supported) << "reply '" << c.reply << "'";
+    }
 }
