@@ -81,7 +81,7 @@ start_sound_services() {
   chmod 700 "$pulse_dir/run"
   printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' > "$pulse_dir/.asoundrc"
   sound_env=(HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir/run" PULSE_SERVER="unix:$pulse_dir/run/native")
-  env "${sound_env[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-level="$level" \
+  env "${sound_env[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-level="$level" --log-time=1 \
     -L "module-null-sink sink_name=cap rate=44100" \
     -L "module-native-protocol-unix socket=$pulse_dir/run/native auth-anonymous=1" > "$pulse_dir/pulseaudio.log" 2>&1 &
   pids+=("$!")
