@@ -52,7 +52,7 @@ python3 bench/make_flood.py --bytes $((small_megabytes * 1048576)) --seed 24 --e
 echo "$audio_note"
 
 # MB/s of $2 bytes (default: the flood's) in $1 ms.
-mb_per_s() { awk -v b="${2:-$flood_bytes}" -v ms="$1" 'BEGIN { printf "%.1f", b / 1e6 / (ms / 1000) }'; }
+mb_per_s() { awk -v b="${2:-$flood_bytes}" -v ms="$1" 'BEGIN { r = b / 1e6 / (ms / 1000); printf(r < 1 ? "%.2f" : "%.1f", r) }'; }
 load_average() { cut -d' ' -f1 /proc/loadavg; }
 
 # The client: connected and idle for a few seconds, then the flood; the
