@@ -152,6 +152,8 @@ make_scratch_dir() {
 }
 scratch_cleanup() {
   local pid
+  # Out of the job table first, so the shell does not report each kill.
+  disown -a 2>/dev/null || true
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   if declare -F extra_cleanup > /dev/null; then extra_cleanup; fi
   wait "${pids[@]}" 2>/dev/null || true
