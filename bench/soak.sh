@@ -11,7 +11,9 @@
 #   bench/soak.sh [MESSAGES] [LINES] [INTERVAL]     (defaults: 1000000, 500000, 5)
 #
 # Needs a built tree (./test.sh or scripts/build.sh). Memory is VmRSS in MB
-# of 2^20. About 6.5 text lines reach the main display per 10 messages.
+# of 2^20. About 6.5 text lines reach the main display per 10 messages. The
+# client has sound as a player has it (bench_helpers.sh, start_sound_services),
+# plays the room's music from the start, and the end says whether audio ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/bench_helpers.sh
@@ -24,6 +26,7 @@ find_built_programs
 run_under_display "$0" "$@"
 
 make_scratch_dir soak
+start_sound_services
 
 
 # A character configuration with the line limit, made current for the start.
@@ -47,7 +50,11 @@ cat > "$config/char_configs/Soak.cfg" <<EOF
 </single_config>
 EOF
 
+# The room's music as the world starts it at login, then the soak.
 cat > "$work/soak_script.txt" <<EOF
+wait_message versioninfo
+send music channel_name=ambient op=CHANNEL_CREATE fadein=2000 fadeout=2000 loop=1
+send music channel_name=ambient op=SOFT_START_PLAYOUT filename=music/town
 sleep 4000
 timeout 600000
 soak $messages 1000
@@ -110,5 +117,6 @@ awk -v total="$messages" '
     printf "Resident memory: %s MB at the start, %s MB at half the messages, %s MB at the end, at most %s MB\n", rss[1], rss[half], rss[NR], maxrss
     printf "Open file descriptors: %d to %d; threads: %d to %d\n", minfd, maxfd, minth, maxth
   }' "$samples"
+audio_state
 kill -TERM "$client_pid" "$server_pid" 2>/dev/null || true
 wait "$client_pid" "$server_pid" 2>/dev/null || true

@@ -10,7 +10,9 @@
 #
 #   bench/typing_keeps_up.sh [LENGTH] [DELAY_MS]      (defaults: 7000 and 30)
 #
-# Needs a built tree (./test.sh or scripts/build.sh).
+# Needs a built tree (./test.sh or scripts/build.sh). The client has sound as a
+# player has it (bench_helpers.sh, start_sound_services); the end says whether
+# audio ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/bench_helpers.sh
@@ -22,6 +24,7 @@ find_built_programs
 run_under_display "$0" "$@"
 
 make_scratch_dir typing
+start_sound_services
 
 
 echo "sleep 3600000" > "$work/idle_script.txt"
@@ -57,3 +60,4 @@ cpu=$(awk -v t=$((after - before)) -v hz="$ticks_per_s" -v ms=$((typed - started
 echo "typed $length characters at one key every $delay_ms ms in $typing_s s"
 echo "the line reached the server $((arrived - typed)) ms after the last key (intact: $whole)"
 echo "client CPU while typing: $cpu % of a core"
+audio_state

@@ -1,8 +1,9 @@
 // kest_file_playout_object: one music file streamed to the mixer.
 //
 // A decoder thread of its own keeps a ring of interleaved stereo 16-bit
-// values filled one second ahead (a pass every 250 ms, and one at once at
-// every start); the mixer only reads the ring. Nothing is decoded on the
+// values filled ahead of playout (a pass of at most one second every 250 ms,
+// and one at once at every start; the channels' ring holds four seconds);
+// the mixer only reads the ring. Nothing is decoded on the
 // thread that starts the playout: until the first pass has filled the ring
 // the playout is silent, and its fade-in waits. The playout's level follows the fade curve of music_fade.h when
 // it starts, suspends, resumes and stops.
@@ -42,8 +43,11 @@ class kest_text_buffer;
 
 class kest_file_playout_object final : public kest_audio_object {
 public:
-    // The ring the music channels use: 88200 stereo frames, two seconds.
-    static constexpr int32_t channel_ring_frames = 88200;
+    // The ring the music channels use: 176400 stereo frames, four seconds.
+    // Full, it lets the decoder thread be held up (a busy machine, a slow
+    // disk when a looping file is opened again) for over three seconds
+    // before the music has a gap; it costs 706 KB a playout.
+    static constexpr int32_t channel_ring_frames = 176400;
     // A fill pass decodes at most this many values: one second.
     static constexpr int64_t fill_batch_values = 88200;
 

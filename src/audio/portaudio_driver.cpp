@@ -4,6 +4,8 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
+
 #include "audio/mixer.h"
 #include "core/notify.h"
 #include "core/string_buffer.h"
@@ -12,6 +14,15 @@ namespace {
 
 constexpr double output_rate = 44100.0;
 constexpr unsigned long frames_per_buffer = 1024;
+// The least output latency asked for, in seconds: how far the sound card's
+// buffer runs ahead of the mixer. The device's own low latency (9 ms through
+// ALSA's pulse plugin, which gives two buffers of 1024 frames, 46 ms) drops
+// out whenever the callback thread waits longer than that for a core: on a
+// busy two-core machine it did every few seconds. With this much buffered,
+// the callback may be held up for about this long without a gap; a sound
+// effect is heard that much later (bench/audio_underruns.sh and
+// bench/README.md have the figures).
+constexpr double min_output_latency_s = 0.1;
 
 PaStream* the_stream = nullptr;
 bool portaudio_initialised = false;
@@ -77,7 +88,7 @@ bool open_and_start() {
     output.device = device;
     output.channelCount = 2;
     output.sampleFormat = paInt16;
-    output.suggestedLatency = device_info->defaultLowOutputLatency;
+    output.suggestedLatency = std::max(device_info->defaultLowOutputLatency, min_output_latency_s);
     output.hostApiSpecificStreamInfo = nullptr;
     line.clear();
     line.append_printf("Requested output latency = %.4f seconds, %d frames per buffer.", output.suggestedLatency,
@@ -90,6 +101,12 @@ bool open_and_start() {
         the_stream = nullptr;
         report_start("unable to open stream", code);
         return false;
+    }
+
+    if (const PaStreamInfo* stream_info = Pa_GetStreamInfo(the_stream)) {
+        line.clear();
+        line.append_printf("Output latency = %.4f seconds.", stream_info->outputLatency);
+        info(line.text());
     }
 
     kest_audio_mixer& mixer = kest_audio_driver();

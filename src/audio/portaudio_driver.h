@@ -1,5 +1,6 @@
 // The sound card: one PortAudio output stream (44100 Hz, 2 channels, signed
-// 16-bit, 1024 frames per buffer) whose callback is the process's mixer
+// 16-bit, 1024 frames per buffer, at least 100 ms of output latency, so that
+// a busy machine seldom starves it) whose callback is the process's mixer
 // (kest_audio_driver(), mixer.h). GUI thread only. Reports go to the debug
 // area kest_client_audio_playout (802).
 #pragma once

@@ -217,6 +217,18 @@ TEST_F(playout_fixture, ALoopedFilePlaysAgainFromItsStartWithoutAGap) {
     }
 }
 
+TEST_F(playout_fixture, TheDecoderRunsSecondsAheadOfPlayout) {
+    write_tone(dir / "short.ogg", 2, 44100, 3000, 300);
+    start(dir / "short.ogg", true, true);
+    // Passes of a second each, every 250 ms, until more than three seconds
+    // wait in the ring; what is played meanwhile is refilled.
+    const int64_t three_seconds = 2 * 3 * 44100;
+    ASSERT_TRUE(wait_until([&] { return playout->ring_fill() > three_seconds; })) << playout->ring_fill();
+    std::vector<int16_t> out = pull(44100);
+    ASSERT_EQ(out.size(), 2u * 44100);
+    EXPECT_TRUE(wait_until([&] { return playout->ring_fill() > three_seconds; })) << playout->ring_fill();
+}
+
 TEST_F(playout_fixture, AFileThatEndsWithoutLoopFinishesAndItsThreadEnds) {
     write_tone(dir / "short.ogg", 2, 44100, 3000, 300);
     std::vector<int16_t> file = start(dir / "short.ogg", true);
