@@ -321,6 +321,7 @@ private:
     kest_text_decorations decorations_;
     int32_t decoration_background_ = kest_text_decoration::no_background;  // for new text
     bool decoration_bold_ = false;
+    bool decorating_ = false;  // either of the two is set
     std::deque<kest_textctrl_render_line> lines_;
     int64_t text_lines_ = 0;     // lines in lines_ with hard_end set
     int64_t dropped_lines_ = 0;  // display lines dropped by the limit since construction

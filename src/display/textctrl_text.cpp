@@ -73,8 +73,7 @@ void kest_textctrl_model::add_text(const char* text, size_t length) {
         p++;
     }
 
-    if (decoration_bold_ || decoration_background_ != kest_text_decoration::no_background)
-        decorations_.add(first_added, text_.end(), decoration_background_, decoration_bold_);
+    if (decorating_) decorations_.add(first_added, text_.end(), decoration_background_, decoration_bold_);
     flow_to(text_.end());
     if (lines_advanced_ && !user_locked_ && !top_down_) view_position_ = last_line();
     lines_advanced_ = false;
