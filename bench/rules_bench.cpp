@@ -73,6 +73,7 @@ public:
     explicit bench_view(kest_textctrl_model& control) : control_(control) {}
     void view_set_colors(uint32_t fg, uint32_t bg) override { control_.set_colors(rgb(fg), rgb(bg)); }
     void view_add_text(const char* text, int32_t length) override { control_.add_text(text, static_cast<size_t>(length)); }
+    void view_set_decoration(int32_t background, bool bold) override { control_.set_decoration(background, bold); }
     void view_clear_text() override { control_.clear_text(); }
     void view_show_last_line() override {}
     int32_t view_visible_rows() override { return 50; }

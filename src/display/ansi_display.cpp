@@ -30,6 +30,8 @@ void kest_ansi_display::view_add_text(const char* text, int32_t length) {
     add_text(text, static_cast<size_t>(length));
 }
 
+void kest_ansi_display::view_set_decoration(int32_t background, bool bold) { set_decoration(background, bold); }
+
 void kest_ansi_display::view_clear_text() { clear_text(); }
 
 void kest_ansi_display::view_show_last_line() { show_last_line(); }

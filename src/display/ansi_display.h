@@ -62,6 +62,7 @@ public:
 private:
     void view_set_colors(uint32_t foreground, uint32_t background) override;
     void view_add_text(const char* text, int32_t length) override;
+    void view_set_decoration(int32_t background, bool bold) override;
     void view_clear_text() override;
     void view_show_last_line() override;
     int32_t view_visible_rows() override;

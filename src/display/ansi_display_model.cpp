@@ -203,7 +203,13 @@ void kest_ansi_display_model::set_line_rules(const kest_rule_engine* rules, kest
 }
 
 void kest_ansi_display_model::restore_view_colors() {
-    if (suspended_ || (view_color_ == current_color_ && view_flags_ == current_flags_)) return;
+    if (suspended_) return;
+    if (view_background_ != kest_player_rule::no_color || view_bold_) {
+        view_background_ = kest_player_rule::no_color;
+        view_bold_ = false;
+        view_.view_set_decoration(view_background_, view_bold_);
+    }
+    if (view_color_ == current_color_ && view_flags_ == current_flags_) return;
     apply_view_colors(current_color_, current_flags_);
 }
 
@@ -224,6 +230,11 @@ void kest_ansi_display_model::show_held_text(const char* text, int32_t length, c
     if (text_observer_) text_observer_->text_shown(std::string_view(text, length), color.code, color.flags);
     if (suspended_) return;
     if (view_color_ != color.color || view_flags_ != color.flags) apply_view_colors(color.color, color.flags);
+    if (view_background_ != color.background || view_bold_ != color.bold) {
+        view_background_ = color.background;
+        view_bold_ = color.bold;
+        view_.view_set_decoration(view_background_, view_bold_);
+    }
     view_.view_add_text(text, length);
 }
 

@@ -27,6 +27,10 @@ public:
     virtual void view_set_colors(uint32_t foreground, uint32_t background) = 0;
     // Bytes, not characters; length > 0.
     virtual void view_add_text(const char* text, int32_t length) = 0;
+    // A highlight's decoration for the text added next: a background behind it
+    // (0xRRGGBB or kest_player_rule::no_color) and bold letters. A view
+    // that cannot show them ignores it.
+    virtual void view_set_decoration(int32_t background, bool bold) {}
     virtual void view_clear_text() = 0;
     // Shows the last line without changing the scroll-lock state.
     virtual void view_show_last_line() = 0;
@@ -167,6 +171,8 @@ private:
     // The colours last given to the view.
     uint32_t view_color_ = 0;
     int32_t view_flags_ = -1;
+    int32_t view_background_ = kest_player_rule::no_color;
+    bool view_bold_ = false;
 
     kest_line_hold hold_;
     bool own_text_ = false;  // xdisplay_own_text is feeding the parser

@@ -53,7 +53,7 @@ void kest_line_hold::release_partial(kest_line_hold_sink& sink) {
 }
 
 void kest_line_hold::show_rest(kest_line_hold_sink& sink) {
-    bool coloured = verdict_.span_count > 0 || verdict_.line.foreground != kest_player_rule::no_color;
+    bool coloured = verdict_.highlighted();
     for (size_t s = 0; s < segments_.size(); ++s) {
         size_t begin = std::max(segments_[s].begin, shown_);
         size_t end = s + 1 < segments_.size() ? segments_[s + 1].begin : line_.size();
@@ -63,17 +63,23 @@ void kest_line_hold::show_rest(kest_line_hold_sink& sink) {
             sink.show_held_text(line_.data() + begin, static_cast<int32_t>(end - begin), original);
             continue;
         }
-        // Pieces of one colour: a highlight keeps the run's attributes and changes only its colour,
+        // Pieces of one look: a highlight keeps the run's attributes and changes only its colours,
         // so one in the run's own colour makes no piece of its own.
-        auto color_at = [&](size_t at) {
-            int32_t foreground = verdict_.foreground_at(static_cast<uint32_t>(at));
-            return foreground == kest_player_rule::no_color ? original.color : static_cast<uint32_t>(foreground);
+        auto look_at = [&](size_t at) {
+            kest_highlight_look look = verdict_.look_at(static_cast<uint32_t>(at));
+            kest_held_color color = original;
+            if (look.foreground != kest_player_rule::no_color) color.color = static_cast<uint32_t>(look.foreground);
+            color.background = look.background;
+            color.bold = look.bold;
+            return color;
+        };
+        auto same = [](const kest_held_color& a, const kest_held_color& b) {
+            return a.color == b.color && a.background == b.background && a.bold == b.bold;
         };
         while (begin < end) {
-            kest_held_color color = original;
-            color.color = color_at(begin);
+            kest_held_color color = look_at(begin);
             size_t stop = std::min<size_t>(end, verdict_.next_edge(static_cast<uint32_t>(begin)));
-            while (stop < end && color_at(stop) == color.color)
+            while (stop < end && same(look_at(stop), color))
                 stop = std::min<size_t>(end, verdict_.next_edge(static_cast<uint32_t>(stop)));
             sink.show_held_text(line_.data() + begin, static_cast<int32_t>(stop - begin), color);
             begin = stop;

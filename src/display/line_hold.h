@@ -24,6 +24,9 @@ struct kest_held_color {
     int32_t flags = 0;
     int32_t code = 0;
     int32_t palette = 0;
+    // A highlight's background (0xRRGGBB or kest_player_rule::no_color) and bold letters.
+    int32_t background = kest_player_rule::no_color;
+    bool bold = false;
 };
 
 // Receives the text that may be shown, in order.

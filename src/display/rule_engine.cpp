@@ -114,6 +114,26 @@ int32_t kest_line_verdict::foreground_at(uint32_t at) const {
     return kest_player_rule::no_color;
 }
 
+kest_highlight_look kest_line_verdict::look_at(uint32_t at) const {
+    kest_highlight_look look;
+    if (at >= line.begin && at < line.end) look = {line.foreground, line.background, line.bold};
+    for (int32_t i = 0; i < span_count; ++i) {
+        const kest_highlight_span& span = spans[i];
+        if (at < span.begin || at >= span.end) continue;
+        // Spans do not overlap: this is the only one here.
+        if (span.foreground != kest_player_rule::no_color) look.foreground = span.foreground;
+        if (span.background != kest_player_rule::no_color) look.background = span.background;
+        look.bold = look.bold || span.bold;
+        break;
+    }
+    return look;
+}
+
+bool kest_line_verdict::highlighted() const {
+    return span_count > 0 || line.foreground != kest_player_rule::no_color ||
+           line.background != kest_player_rule::no_color || line.bold;
+}
+
 uint32_t kest_line_verdict::next_edge(uint32_t at) const {
     uint32_t edge = UINT32_MAX;
     // Spans are in line order and do not overlap: the first that ends after at holds the next edge.

@@ -26,6 +26,14 @@ struct kest_highlight_span {
     bool bold = false;
 };
 
+// How a highlight shows a byte: its colours (0xRRGGBB or no_color) and whether it is bold.
+struct kest_highlight_look {
+    int32_t foreground = kest_player_rule::no_color;
+    int32_t background = kest_player_rule::no_color;
+    bool bold = false;
+    bool operator==(const kest_highlight_look&) const = default;
+};
+
 // What the highlight and gag rules make of one line.
 struct kest_line_verdict {
     // Spans beyond this many are left uncoloured.
@@ -42,8 +50,13 @@ struct kest_line_verdict {
     void clear();
     // The foreground for byte at of the line: a span's, else the whole line's, else no_color.
     int32_t foreground_at(uint32_t at) const;
+    // The look of byte at: each of foreground, background and bold from the
+    // span there that sets it, else from the whole line's highlight.
+    kest_highlight_look look_at(uint32_t at) const;
+    // True when some part of the line is highlighted at all.
+    bool highlighted() const;
     // The first byte after at where a span or the whole line begins or ends: foreground_at
-    // is the same from at up to there. UINT32_MAX when there is none.
+    // and look_at are the same from at up to there. UINT32_MAX when there is none.
     uint32_t next_edge(uint32_t at) const;
 };
 

@@ -36,15 +36,9 @@ bool common_window(const unsigned char* w) {
 
 }  // namespace
 
-uint32_t kest_rule_prefilter::window_key(unsigned char a, unsigned char b, unsigned char c) {
-    return (static_cast<uint32_t>(a) << 16) | (static_cast<uint32_t>(b) << 8) | c;
-}
-
-uint32_t kest_rule_prefilter::window_hash(uint32_t key) { return (key * 2654435761u) >> 16; }
-
 void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& required) {
     always_ = 0;
-    windows_.reset();
+    std::fill(std::begin(windows_), std::end(windows_), uint64_t{0});
     rules_of_window_.clear();
     for (size_t rule = 0; rule < required.size() && rule < max_rules; ++rule) {
         uint64_t bit = uint64_t{1} << rule;
@@ -73,7 +67,8 @@ void kest_rule_prefilter::build(const std::vector<std::vector<std::string>>& req
             uint32_t key = window_key(fold(static_cast<unsigned char>(text[best])),
                                       fold(static_cast<unsigned char>(text[best + 1])),
                                       fold(static_cast<unsigned char>(text[best + 2])));
-            windows_.set(window_hash(key));
+            uint32_t hash = window_hash(key);
+            windows_[hash >> 6] |= uint64_t{1} << (hash & 63);
             rules_of_window_.emplace_back(key, bit);
         }
     }
@@ -102,10 +97,14 @@ uint64_t kest_rule_prefilter::candidates(std::string_view line) const {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
     // Every window of the line is looked up in the hashed table: few are in it, so the branch is
     // nearly always the same way, which costs less than testing fewer places on a branch that is not.
-    uint32_t key = (static_cast<uint32_t>(fold(bytes[0])) << 8) | fold(bytes[1]);
-    for (size_t i = 2; i < line.size(); ++i) {
-        key = ((key << 8) | fold(bytes[i])) & 0xffffff;
-        if (windows_[window_hash(key)]) found |= rules_of(key);
+    const unsigned char* lower = folding.lower;
+    const uint64_t* windows = windows_;
+    uint32_t key = (static_cast<uint32_t>(lower[bytes[0]]) << 8) | lower[bytes[1]];
+    for (size_t i = 2, n = line.size(); i < n; ++i) {
+        key = ((key << 8) | lower[bytes[i]]) & 0xffffff;
+        uint32_t hash = window_hash(key);
+        if (windows[hash >> 6] >> (hash & 63) & 1) [[unlikely]]
+            found |= rules_of(key);
     }
     return found;
 }

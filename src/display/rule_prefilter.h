@@ -8,7 +8,6 @@
 // searched exactly by the engine. Allocates nothing when asked.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,12 +28,15 @@ public:
     uint64_t candidates(std::string_view line) const;
 
 private:
-    static uint32_t window_key(unsigned char a, unsigned char b, unsigned char c);
-    static uint32_t window_hash(uint32_t key);
+    static uint32_t window_key(unsigned char a, unsigned char b, unsigned char c) {
+        return (static_cast<uint32_t>(a) << 16) | (static_cast<uint32_t>(b) << 8) | c;
+    }
+    // 16 bits of the 24-bit window; inline, as the search does it for every byte.
+    static uint32_t window_hash(uint32_t key) { return (key * 2654435761u) >> 16 & 0xffff; }
     // The rules whose window this is, or none.
     uint64_t rules_of(uint32_t key) const;
 
     uint64_t always_ = 0;
-    std::bitset<65536> windows_;
+    uint64_t windows_[65536 / 64] = {};  // bit hash set: some rule's window may hash here
     std::vector<std::pair<uint32_t, uint64_t>> rules_of_window_;  // window key -> its rules, sorted by key
 };

@@ -71,7 +71,18 @@ void kest_textctrl::render(kest_bitmap& bitmap) {
     paint_into(bitmap);
 }
 
+const kest_glyph_table* kest_textctrl::bold_font() {
+    if (!bold_font_) {
+        const kest_font& font = get_text_font();
+        bold_font_ = std::make_unique<kest_font>(font.GetPointSize(), font.GetFamily(), font.GetStyle(),
+                                                 wxFONTWEIGHT_BOLD, false, font.GetFaceName());
+        bold_font_->tight_lines = font.tight_lines;
+    }
+    return bold_font_.get();
+}
+
 void kest_textctrl::on_text_font_changed() {
+    bold_font_.reset();
     set_font(&get_text_font());
     reflow();
     update_scroll_bar_if_dirty();

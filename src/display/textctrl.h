@@ -9,8 +9,11 @@
 #include <wx/scrolbar.h>
 #include <wx/timer.h>
 
+#include <memory>
+
 #include "display/textctrl_model.h"
 #include "panels/embedded_window.h"
+#include "panels/font.h"
 
 class kest_textctrl : public kest_embedded_window, public kest_textctrl_model {
 public:
@@ -35,6 +38,8 @@ protected:
     void release_mouse() override;
     void start_autoscroll_timer() override;
     void start_flash_timer() override;
+    // The text font in bold, made when bold text is first drawn.
+    const kest_glyph_table* bold_font() override;
 
 private:
     void on_mouse(wxMouseEvent& event);
@@ -49,4 +54,5 @@ private:
     bool scroll_bar_shown_ = true;
     wxTimer autoscroll_timer_;
     wxTimer flash_timer_;
+    std::unique_ptr<kest_font> bold_font_;
 };

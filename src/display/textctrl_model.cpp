@@ -85,6 +85,12 @@ void kest_textctrl_model::set_colors(const kest_rgb& foreground, const kest_rgb&
     base_background_ = background;
 }
 
+void kest_textctrl_model::set_decoration(int32_t background, bool bold) {
+    decoration_background_ = background < 0 ? kest_text_decoration::no_background : background & 0xffffff;
+    decoration_bold_ = bold;
+    decorating_ = bold || decoration_background_ != kest_text_decoration::no_background;
+}
+
 void kest_textctrl_model::set_line_wrap(bool on) {
     wrap_ = on;
     reflow();

@@ -40,6 +40,7 @@
 #include "display/colorflash.h"
 #include "display/line_limit.h"
 #include "display/split_layout.h"
+#include "display/text_decorations.h"
 #include "display/text_store.h"
 #include "draw/bitmap.h"
 #include "draw/glyph_table.h"
@@ -119,6 +120,10 @@ public:
     void clear_text();
     // Foreground for new text; the background (and the colour a flash returns to).
     void set_colors(const kest_rgb& foreground, const kest_rgb& background);
+    // Decoration for new text (text_decorations.h): a background behind it
+    // (0xRRGGBB, or kest_text_decoration::no_background) and bold letters.
+    // Both off by default; clear_text does not change it.
+    void set_decoration(int32_t background, bool bold);
     void set_line_wrap(bool on);
     // Re-wraps all text (the width, font or wrap mode changed).
     void reflow();
@@ -237,6 +242,7 @@ public:
     // The text position just past the bottom row shown: where a search looks back from.
     uint64_t view_end_position() const;
     const kest_text_store& text_store() const { return text_; }
+    const kest_text_decorations& decorations() const { return decorations_; }
 
     // Draws the visible rows, the selection and the border into a bitmap of the client size.
     void paint_into(kest_bitmap& bitmap);
@@ -257,6 +263,9 @@ protected:
     virtual void release_mouse() {}
     virtual void start_autoscroll_timer() {}  // call autoscroll_tick() every 60 ms until it returns false
     virtual void start_flash_timer() {}       // call flash_tick() every 60 ms until it returns false
+    // Glyphs for bold text, drawn at the regular font's advances; null (the
+    // default) draws the regular glyphs twice, one pixel apart.
+    virtual const kest_glyph_table* bold_font() { return nullptr; }
 
     std::recursive_mutex mutex_;
 
@@ -301,10 +310,18 @@ private:
     void paint_border(kest_bitmap& bitmap);
     // textctrl_find.cpp
     void paint_find_highlights(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y);
+    // textctrl_decorate.cpp
+    void paint_decoration_backgrounds(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y);
+    void draw_bold_text(kest_bitmap& bitmap, const char* text, int32_t length, int32_t x, int32_t y,
+                        const kest_rgb& color);
 
     // Text and lines.
     kest_text_store text_;
     std::deque<kest_textctrl_chunk> chunks_;
+    kest_text_decorations decorations_;
+    int32_t decoration_background_ = kest_text_decoration::no_background;  // for new text
+    bool decoration_bold_ = false;
+    bool decorating_ = false;  // either of the two is set
     std::deque<kest_textctrl_render_line> lines_;
     int64_t text_lines_ = 0;     // lines in lines_ with hard_end set
     int64_t dropped_lines_ = 0;  // display lines dropped by the limit since construction

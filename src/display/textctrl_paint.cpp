@@ -61,6 +61,7 @@ void kest_textctrl_model::paint_stamp(kest_bitmap& bitmap, int32_t line, int32_t
 void kest_textctrl_model::paint_line(kest_bitmap& bitmap, int32_t line, int32_t x, int32_t y) {
     uint64_t begin = lines_[line].begin, end = line_end(line);
     if (begin == end) return;
+    paint_decoration_backgrounds(bitmap, line, x, y);
     paint_find_highlights(bitmap, line, x, y);
 
     // The part of this line that is selected, as offsets [from, to).
@@ -77,6 +78,8 @@ void kest_textctrl_model::paint_line(kest_bitmap& bitmap, int32_t line, int32_t 
     auto chunk = std::upper_bound(chunks_.begin(), chunks_.end(), begin,
                                   [](uint64_t offset, const kest_textctrl_chunk& c) { return offset < c.begin; });
     if (chunk != chunks_.begin()) --chunk;
+    // Decorated ranges that reach into the line; a bold one draws its part in bold.
+    auto decoration = decorations_.first_ending_after(begin);
 
     int64_t pen = x;
     uint64_t at = begin;
@@ -94,14 +97,28 @@ void kest_textctrl_model::paint_line(kest_bitmap& bitmap, int32_t line, int32_t 
         if (selected) piece_end = std::min(piece_end, selected_to);
         // Text is drawn a block of the store at a time.
         piece_end = std::min(piece_end, kest_text_store::block_end(at));
+        // And split where a decorated range starts or ends.
+        while (decoration != decorations_.end() && decoration->end <= at) ++decoration;
+        bool bold = false;
+        if (decoration != decorations_.end()) {
+            bold = decoration->begin <= at && decoration->bold;
+            piece_end = std::min(piece_end, decoration->begin > at ? decoration->begin : decoration->end);
+        }
 
         const char* text = text_.piece(at);
         int32_t length = static_cast<int32_t>(piece_end - at);
-        if (selected)
+        int64_t width = width_of(at, piece_end);
+        if (bold) {
+            if (selected && width > 0)
+                bitmap.DrawFilledRectangle(static_cast<int32_t>(pen), y, static_cast<int32_t>(std::min<int64_t>(pen + width - 1, bitmap.width())),
+                                           y + line_height_ - 1, selection_background);
+            draw_bold_text(bitmap, text, length, static_cast<int32_t>(pen), y, color);
+        } else if (selected) {
             bitmap.DrawTextSpan(*font_, text, length, static_cast<int32_t>(pen), y, color, selection_background);
-        else
+        } else {
             bitmap.DrawTextSpanTransparent(*font_, text, length, static_cast<int32_t>(pen), y, color);
-        pen += width_of(at, piece_end);
+        }
+        pen += width;
         at = piece_end;
         if (at >= run_end && chunk != chunks_.end()) ++chunk;
     }

@@ -47,6 +47,7 @@ void kest_textctrl_model::add_text(const char* text, size_t length) {
     }
 
     run_length_ = 0;
+    const uint64_t first_added = text_.end();
     const char* p = text;
     const char* stop = text + length;
     while (p < stop) {
@@ -72,6 +73,7 @@ void kest_textctrl_model::add_text(const char* text, size_t length) {
         p++;
     }
 
+    if (decorating_) decorations_.add(first_added, text_.end(), decoration_background_, decoration_bold_);
     flow_to(text_.end());
     if (lines_advanced_ && !user_locked_ && !top_down_) view_position_ = last_line();
     lines_advanced_ = false;
@@ -205,6 +207,7 @@ void kest_textctrl_model::clear_text() {
     clear_selection();
     text_.clear();
     chunks_.clear();
+    decorations_.clear();
     stamps_.clear();
     lines_.clear();
     text_lines_ = 0;
@@ -231,7 +234,8 @@ size_t deque_bytes(size_t n) {
 
 size_t kest_textctrl_model::memory_bytes() const {
     return text_.memory_bytes() + deque_bytes<kest_textctrl_chunk>(chunks_.size()) +
-           deque_bytes<kest_textctrl_render_line>(lines_.size()) + deque_bytes<kest_textctrl_stamp>(stamps_.size());
+           deque_bytes<kest_textctrl_render_line>(lines_.size()) + deque_bytes<kest_textctrl_stamp>(stamps_.size()) +
+           decorations_.memory_bytes();
 }
 
 // Keeps at most the line limit's text lines: the oldest go, each with all its
@@ -249,6 +253,7 @@ void kest_textctrl_model::drop_oldest_lines() {
     text_.drop_before(first);
     // The run covering the first kept byte stays.
     while (chunks_.size() > 1 && chunks_[1].begin <= first) chunks_.pop_front();
+    decorations_.drop_before(first);
     while (stamps_.size() > 1 && stamps_[1].begin <= first) stamps_.pop_front();
     dropped_lines_ += dropped;
     shift_positions(dropped);

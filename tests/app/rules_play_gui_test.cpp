@@ -1,6 +1,6 @@
 // The real client against the development server with a character whose
-// configuration holds rules: a highlighted word is drawn in its colour, a
-// gagged line never reaches the screen, and a typed alias reaches the server
+// configuration holds rules: a highlighted word is drawn in its colour, one
+// with a background has it behind the word, a gagged line never reaches the screen, and a typed alias reaches the server
 // expanded with its parameters.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@ namespace {
 // Colours nothing else on the window uses: the highlight, and the gagged line's own.
 constexpr colour highlight_ink{0x20, 0xe0, 0xa0};
 constexpr colour gagged_ink{0xff, 0x40, 0xff};  // bright purple of the default palette
+constexpr colour framed_ink{0xf0, 0xd0, 0x30};
+constexpr colour framed_background{0x30, 0x20, 0x90};
 
 const char* const zed_config =
     "<single_config>\n"
@@ -27,6 +29,8 @@ const char* const zed_config =
     "  <rule_list>\n"
     "    <rule><kind>highlight</kind><name>hits</name><pattern>HITS YOU</pattern>"
     "<foreground>#20e0a0</foreground></rule>\n"
+    "    <rule><kind>highlight</kind><name>dummy</name><pattern>training dummy</pattern>"
+    "<foreground>#f0d030</foreground><background>#302090</background><bold>1</bold></rule>\n"
     "    <rule><kind>gag</kind><name>spam</name><pattern>sp[a@]m</pattern><match>regex</match></rule>\n"
     "    <rule><kind>alias</kind><name>gt</name><pattern>gt</pattern><text>say $1;chat $*</text></rule>\n"
     "  </rule_list>\n"
@@ -70,6 +74,10 @@ TEST(rules_play, highlight_gag_and_alias_in_the_real_client) {
     }, 20s);
     EXPECT_TRUE(highlighted) << client.log_text();
     EXPECT_LT(screen_test::count_ink(shot, everything, gagged_ink, {0, 0, 0}), 10) << "the gagged line is not drawn";
+    // "training dummy": its letters over its own background, which fills the
+    // cells behind them (14 of them, far more than a pixel each).
+    EXPECT_GT(screen_test::count_ink(shot, everything, framed_ink, framed_background), 40);
+    EXPECT_GT(screen_test::count_near(shot, everything, framed_background, 12), 14 * 20);
 
     // The alias: typed as a person would, it reaches the server expanded.
     run_command("xdotool windowfocus --sync " + main + " 2>/dev/null; xdotool type --delay 60 'gt Ann hello there'; "

@@ -1,5 +1,5 @@
 // A kest_ansi_text_view that records what a text control would receive:
-// the coloured runs of text, clears and "show last line" calls.
+// the coloured (and decorated) runs of text, clears and "show last line" calls.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ struct recorded_run {
     uint32_t foreground;
     uint32_t background;
     std::string text;
+    int32_t decoration = -1;  // a highlight's background, or -1
+    bool bold = false;
     bool operator==(const recorded_run&) const = default;
 };
 
@@ -24,11 +26,16 @@ public:
     }
     void view_add_text(const char* text, int32_t length) override {
         // Consecutive text in the same colours is one run, however it was split.
-        if (!runs.empty() && runs.back().foreground == fg && runs.back().background == bg) {
+        if (!runs.empty() && runs.back().foreground == fg && runs.back().background == bg &&
+            runs.back().decoration == decoration && runs.back().bold == bold) {
             runs.back().text.append(text, length);
         } else {
-            runs.push_back({fg, bg, std::string(text, length)});
+            runs.push_back({fg, bg, std::string(text, length), decoration, bold});
         }
+    }
+    void view_set_decoration(int32_t background, bool is_bold) override {
+        decoration = background;
+        bold = is_bold;
     }
     void view_clear_text() override {
         runs.clear();
@@ -45,6 +52,8 @@ public:
 
     uint32_t fg = 0;
     uint32_t bg = 0;
+    int32_t decoration = -1;
+    bool bold = false;
     std::vector<recorded_run> runs;
     int32_t visible_rows = 3;
     int color_calls = 0;

@@ -94,6 +94,33 @@ TEST_F(rule_display, word_highlights_over_a_whole_line_highlight_across_colour_r
     EXPECT_EQ(view.runs, expected);
 }
 
+TEST_F(rule_display, backgrounds_and_bold_reach_the_view_and_end_with_their_match) {
+    constexpr int32_t shade = 0x303060;
+    constexpr int32_t line_shade = 0x102010;
+    kest_player_rule framed;  // a background and bold, the run's own colour kept
+    framed.kind = kest_rule_kind::highlight;
+    framed.pattern = "rat";
+    framed.background = shade;
+    framed.bold = true;
+    kest_player_rule word;  // a colour over the whole line's background
+    word.kind = kest_rule_kind::highlight;
+    word.pattern = "hits you";
+    word.foreground = static_cast<int32_t>(highlight);
+    kest_player_rule whole = word;
+    whole.pattern = "now";
+    whole.whole_line = true;
+    whole.foreground = kest_player_rule::no_color;
+    whole.background = line_shade;
+    engine.set_rules({framed, word, whole});
+    std::string text = "\x1b[31mThe rat hits you now.\nplain\n";
+    model.xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));
+    std::vector<recorded_run> expected = {
+        {red, black, "The ", line_shade},          {red, black, "rat", shade, true},
+        {red, black, " ", line_shade},             {highlight, black, "hits you", line_shade},
+        {red, black, " now.", line_shade},         {red, black, "\nplain\n"}};
+    EXPECT_EQ(view.runs, expected);
+}
+
 TEST_F(rule_display, a_gagged_line_is_not_shown_nor_saved_and_is_reported) {
     std::string text = "first\nbuy spam now\nlast\n";
     model.xdisplay_ansi_text(text.data(), static_cast<int32_t>(text.size()));
