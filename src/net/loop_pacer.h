@@ -29,10 +29,11 @@ struct kest_loop_wait {
 class kest_loop_pacer {
 public:
     static constexpr int32_t tick_ms = 20;
-    // The loop's clock may trail the toolkit's timer by a few milliseconds: a
-    // sleep towards a second boundary ends this much after it, so the tick it
-    // ends in surely sees the new second.
-    static constexpr int32_t boundary_margin_ms = 2;
+    // The loop's clock keeps to the wall clock's seconds and may trail the
+    // toolkit's timer by a few milliseconds: a sleep towards a second boundary
+    // ends this much after it, so the tick it ends in sees the new second
+    // (else a second tick 20 ms later would do the per-second work).
+    static constexpr int32_t boundary_margin_ms = 10;
 
     // After a tick that ran at now_us (microseconds of the loop's clock).
     static kest_loop_wait after_tick(int64_t now_us, const kest_loop_demand& demand);

@@ -22,14 +22,14 @@ TEST(loop_pacer, sleeps_until_the_next_job_and_keeps_the_rhythm_while_anything_i
         bool rhythm;
         int32_t sleep_ms;
     } rows[] = {
-        {"idle just after a second: until the next one", 7 * second_us + 3 * ms_us, false, -1, false, 999},
-        {"idle mid-second", 7 * second_us + 500 * ms_us + 1, false, -1, false, 502},
+        {"idle just after a second: until the next one", 7 * second_us + 3 * ms_us, false, -1, false, 1007},
+        {"idle mid-second", 7 * second_us + 500 * ms_us + 1, false, -1, false, 510},
         {"busy", 7 * second_us + 3 * ms_us, true, -1, true, 0},
         {"an event before the second", 7 * second_us + 3 * ms_us, false, 7 * second_us + 303 * ms_us, false, 300},
-        {"an event after the second", 7 * second_us + 3 * ms_us, false, 9 * second_us, false, 999},
+        {"an event after the second", 7 * second_us + 3 * ms_us, false, 9 * second_us, false, 1007},
         {"an event already due", 7 * second_us + 3 * ms_us, false, 0, true, 0},
         {"an event within a tick", 7 * second_us + 3 * ms_us, false, 7 * second_us + 23 * ms_us, true, 0},
-        {"the second within a tick", 7 * second_us + 985 * ms_us, false, -1, true, 0},
+        {"the second within a tick", 7 * second_us + 995 * ms_us, false, -1, true, 0},
         {"a microsecond rounds up", 7 * second_us, false, 7 * second_us + 100 * ms_us + 1, false, 101},
     };
     for (const row& r : rows) {
