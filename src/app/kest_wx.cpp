@@ -38,6 +38,7 @@ bool kest_wx::OnInit() {
     gui_timer_running_period = 0;
     // The owner is set before the boot, since the main window's constructor starts the tick.
     tick_timer.SetOwner(this, tick_timer_id);
+    kest_gui_timers().set_start_hook(gui_timer_started);
     client_boot();
     if (gui_timer_period > 0 && !tick_timer.IsRunning()) {
         gui_timer_running_period = gui_timer_period;
@@ -47,6 +48,7 @@ bool kest_wx::OnInit() {
 }
 
 int kest_wx::OnExit() {
+    kest_gui_timers().set_start_hook(nullptr);
     if (debug_level >= 2) debug_printf("--------------------------- PROGRAM EXIT --------------------------\n");
     return 0;
 }
@@ -58,10 +60,22 @@ void kest_wx::on_gui_tick(wxTimerEvent&) {
         return;
     }
     kest_gui_timers().tick(gui_timer_period);
+    // Nothing to time: no wake-ups until a timer starts again.
+    if (!kest_gui_timers().running()) {
+        tick_timer.Stop();
+        return;
+    }
     if (gui_timer_period != gui_timer_running_period) {
         gui_timer_running_period = gui_timer_period;
         tick_timer.Start(gui_timer_period, wxTIMER_CONTINUOUS);
     }
+}
+
+void kest_wx::gui_timer_started() {
+    kest_wx* app = the_application;
+    if (!app || app->gui_timer_period <= 0 || app->tick_timer.IsRunning()) return;
+    app->gui_timer_running_period = app->gui_timer_period;
+    app->tick_timer.Start(app->gui_timer_period, wxTIMER_CONTINUOUS);
 }
 
 void set_gui_timer_period(int32_t period_ms) {

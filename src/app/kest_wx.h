@@ -1,6 +1,7 @@
 // The application object. OnInit boots the client (client_boot) and starts the
 // GUI tick: a repeating toolkit timer that runs the GUI timer service every
-// gui_timer_period milliseconds (20 once the main window exists).
+// gui_timer_period milliseconds (20 once the main window exists) while any
+// GUI timer runs, and stops while none does.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ public:
 
 private:
     void on_gui_tick(wxTimerEvent& event);
+    // A GUI timer started: the tick runs again if it had stopped.
+    static void gui_timer_started();
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -17,6 +17,7 @@
 #include "app/embedded_images.h"
 #include "app/gui_timer.h"
 #include "app/kest_wx.h"
+#include "app/loop_sleeper.h"
 #include "app/input_window.h"
 #include "app/main_display.h"
 #include "app/screen_reader_mode.h"
@@ -43,7 +44,12 @@
 #include "config/zconfig.h"
 #include "core/debug_log.h"
 #include "display/transliterate.h"
+#include "core/clock.h"
+#include "core/event_scheduler.h"
+#include "core/gui_timer.h"
+#include "net/loop_pacer.h"
 #include "net/main_loop.h"
+#include "net/socket_world.h"
 #include "panels/bitmap_image.h"
 #include "panels/shared_fonts.h"
 #include "panels/themes.h"
@@ -142,6 +148,12 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
     constructed_ = true;
     layout_dirty = true;
     main_loop_timer_.Start(main_loop_period_ms, wxTIMER_CONTINUOUS);
+    sleeper_ = std::make_unique<kest_loop_sleeper>(
+        main_loop_timer_, [this] { run_tick(); },
+        [this](bool key) {
+            if (key) typing_.key(kest_time_us());
+        });
+    kest_event_scheduler::instance().set_wake_hook(wake_from_any_thread);
     set_gui_timer_period(gui_tick_period_ms);
     save_timer_.Start(save_period_ms, wxTIMER_CONTINUOUS);
     audio_->start_with_window();
@@ -154,6 +166,8 @@ kest_mw::kest_mw(const wxString& title, const wxPoint& position, const wxSize& s
 }
 
 kest_mw::~kest_mw() {
+    kest_event_scheduler::instance().set_wake_hook(nullptr);
+    sleeper_.reset();
     main_loop_timer_.Stop();
     save_timer_.Stop();
     if (auto* input = dynamic_cast<kest_input_window*>(input_window)) input->host().attach_session(nullptr);
@@ -179,12 +193,19 @@ void kest_mw::OnTimer(wxTimerEvent&) {
         if (debug_level >= 2) debug_printf("kest_mw::OnTimer() - constructor not finished?\n");
         return;
     }
+    run_tick();
+}
+
+void kest_mw::run_tick() {
     if (take_shutdown_request()) system_shutdown_handler();
     if (focus_to_input_pending_) {
         if (input_window) input_window->SetFocus();
         focus_to_input_pending_ = false;
     }
-    server_main_loop();
+    // A key typed since the last tick shows before any game text is taken in.
+    typing_.run_tick(
+        kest_time_us(), [this] { if (input_window) input_window->Update(); },
+        [](int64_t budget_us) { server_main_loop(budget_us); });
     if (screen_reader_views_) screen_reader_views_->tick();
     if (session_) session_->game().tick_reconnect();
     show_pending_notice();
@@ -196,7 +217,39 @@ void kest_mw::OnTimer(wxTimerEvent&) {
         Refresh(true);
         layout_dirty = false;
     }
+    // The last step may have destroyed the window (Destroy() only schedules it).
     run_shutdown_step();
+    pace_loop();
+}
+
+void kest_mw::pace_loop() {
+    if (!sleeper_) return;
+    kest_socket_wait_set sockets;
+    kest_socket_world_wait_set(sockets);
+    kest_loop_demand demand;
+    demand.busy = sockets.busy || kest_main_loop_intake_left_over() || shutdown_.running() || layout_dirty ||
+                  focus_to_input_pending_ || notices_.pending() ||
+                  // Screen reader mode refreshes its views and speech from every tick.
+                  screen_reader_views_ || speech_ || (session_ && session_->game().reconnect().pending());
+    demand.next_event_us = kest_event_scheduler::instance().next_due_us();
+    kest_loop_wait wait = kest_loop_pacer::after_tick(kest_time_us(), demand);
+    kest_main_loop_plan_wait(wait.rhythm ? 0 : wait.sleep_ms);
+    sleeper_->after_tick(wait, sockets);
+}
+
+void kest_mw::wake_loop() {
+    if (sleeper_) sleeper_->wake();
+}
+
+bool kest_mw::loop_asleep() const { return sleeper_ && sleeper_->asleep(); }
+
+void kest_mw::wake_from_any_thread() {
+    // On the GUI thread the tick that follows sees the work; the toolkit
+    // event that may have added it has woken the loop already.
+    if (wxIsMainThread() || !wxTheApp) return;
+    wxTheApp->CallAfter([] {
+        if (kest_mw* window = kest_main_window()) window->wake_loop();
+    });
 }
 
 void kest_mw::show_pending_notice() {

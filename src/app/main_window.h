@@ -1,6 +1,7 @@
 // kest_mw: the client's one top-level window. It owns every panel, places
 // them for the active character configuration, carries the menu bar, runs
-// the main loop from its 20 ms timer, shows short notices in the main text
+// the main loop from its timer (every 20 ms while anything is due, asleep
+// otherwise: app/loop_sleeper.h), shows short notices in the main text
 // display and coordinates the shutdown.
 //
 // Every panel has its place in the layout arithmetic; menu items whose
@@ -21,6 +22,7 @@
 #include "app/main_window_menus.h"
 #include "app/main_window_notices.h"
 #include "app/shutdown_countdown.h"
+#include "app/typing_pace.h"
 #include "config/zconfig_view.h"
 #include "core/notice_output.h"
 #include "draw/bitmap.h"
@@ -41,6 +43,7 @@ class kest_status_display;
 class kest_button_host;
 class kest_direction_buttons;
 class kest_hint_buttons;
+class kest_loop_sleeper;
 class kest_fkey_manager;
 class kest_popup_manager;
 class kest_screen_reader_views;
@@ -64,7 +67,10 @@ public:
 
     // Notices. queue_notice shows the text on the next tick (safe inside any
     // handler and during start-up); the others write into the main display now.
-    void queue_notice(const char* text) { notices_.queue(text); }
+    void queue_notice(const char* text) {
+        notices_.queue(text);
+        wake_loop();
+    }
     void begin_notice();
     void write_notice_text(const char* text) override;
     void show_notice(const char* text);
@@ -80,6 +86,14 @@ public:
 
     // Renders the cached background surface when the size or theme needs it.
     void redraw_background();
+
+    // The main loop sleeps while nothing is due (app/loop_sleeper.h); toolkit
+    // events wake it by themselves. Work queued outside any event or tick
+    // (a notice) wakes it here, onto its 20 ms rhythm.
+    void wake_loop();
+    // Work was added from another thread: wakes the loop on the GUI thread.
+    static void wake_from_any_thread();
+    bool loop_asleep() const;
 
     // Every exit path ends here: the 20-tick shutdown countdown starts.
     void system_shutdown_handler();
@@ -226,6 +240,10 @@ private:
     bool ask_for_font(const wxFont& current, wxFont& chosen);
     std::unique_ptr<kest_player_rules> make_player_rules();
     void OnTimer(wxTimerEvent& event);
+    // One tick of the main loop and the window's own per-tick work.
+    void run_tick();
+    // After a tick: keep the rhythm or sleep until the next job is due.
+    void pace_loop();
     void on_save_timer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
     void on_paint(wxPaintEvent& event);
@@ -264,6 +282,8 @@ private:
     void place_channel_window_and_group(const kest_mw_layout_result& result);
 
     wxTimer main_loop_timer_;
+    std::unique_ptr<kest_loop_sleeper> sleeper_;
+    kest_typing_pace typing_;
     wxTimer save_timer_;
     kest_notice_queue notices_;
     wxMenuBar* menu_bar_ = nullptr;

@@ -136,6 +136,7 @@ void kest_mw_session::reset_automap() {
 void kest_mw_session::queue_map_data(const char* data, int32_t length) {
     if (!mw_.automap_display) return;
     mw_.automap_display->model().queue_socket_data(data, length);
+    mw_.automap_display->animate();
     mw_.automap_display->renderer()->refresh();
 }
 
@@ -152,6 +153,7 @@ void kest_mw_session::show_area_name(const char* name) {
 void kest_mw_session::show_walk_fail(int32_t direction) {
     if (!mw_.automap_display) return;
     mw_.automap_display->model().wall_bump(direction);
+    mw_.automap_display->animate();
     mw_.automap_display->renderer()->refresh();
 }
 

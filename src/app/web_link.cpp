@@ -10,6 +10,7 @@
 #include <wx/process.h>
 #include <wx/utils.h>
 
+#include "app/main_window.h"
 #include "app/main_window_notices.h"
 #include "core/debug_log.h"
 #include "core/notify.h"
@@ -141,6 +142,8 @@ void open_url(const char* address, const char* success_notice) {
     url_success_notice.assign(success_notice ? success_notice : "");
     if (debug_level >= 2) debug_printf("open_url() - '%s'.\n", url_to_open);
     url_open_pending = true;
+    // The next tick opens it, and a sleeping loop has none due.
+    if (kest_mw* window = kest_main_window()) window->wake_loop();
 }
 
 bool take_pending_url(kest_text_buffer& out, kest_text_buffer* success_notice) {

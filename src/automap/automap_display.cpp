@@ -16,7 +16,6 @@ kest_automap_display::kest_automap_display(wxWindow* parent, const wxString& nam
     // Owned timers report to this window, told apart by their ids.
     Bind(wxEVT_TIMER, &kest_automap_display::on_animation_timer, this, animation_timer_.GetId());
     Bind(wxEVT_TIMER, &kest_automap_display::on_flash_timer, this, flash_timer_.GetId());
-    animation_timer_.Start(animation_period_ms, wxTIMER_CONTINUOUS);
 }
 
 kest_automap_display::~kest_automap_display() {
@@ -85,8 +84,14 @@ void kest_automap_display::disconnect() {
     renderer_->refresh();
 }
 
+void kest_automap_display::animate() {
+    if (model().animation_active() && !animation_timer_.IsRunning())
+        animation_timer_.Start(animation_period_ms, wxTIMER_CONTINUOUS);
+}
+
 void kest_automap_display::on_animation_timer(wxTimerEvent&) {
     if (model().animation_tick()) renderer_->refresh();
+    if (!model().animation_active()) animation_timer_.Stop();
 }
 
 void kest_automap_display::set_cell_size(int32_t cs) { after_size_command(model().set_cell_size(cs)); }

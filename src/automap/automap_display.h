@@ -37,6 +37,9 @@ public:
     void set_playing(bool playing);
     // The border flashes white and black 20 times, every 200 ms.
     void flash();
+    // After new map text or a wall bump: runs the 20 ms animation timer until
+    // the model's animation ends (it does not run while nothing moves).
+    void animate();
     int32_t flash_state() const { return state_.flash; }
     const kest_automap_panel_state& panel_state() const { return state_; }
     // Combat off, no title, the renderer reset.

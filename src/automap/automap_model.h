@@ -71,6 +71,9 @@ public:
     // One 20 ms step; true when the view must be drawn again.
     bool animation_tick();
     bool animating() const { return offset_x_ != 0 || offset_y_ != 0 || level_counter_ != 0; }
+    // True from a move or bump until the tick that ends the animation (and
+    // empties the queue): only then does anything need animation_tick().
+    bool animation_active() const { return animation_active_; }
 
     // --- mouse (x, y within the view) ---
     // Enter and leave show and hide the compass; each returns whether to refresh.

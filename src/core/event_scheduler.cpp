@@ -1,6 +1,7 @@
 #include "core/event_scheduler.h"
 
 #include <cstring>
+#include <limits>
 
 #include "core/clock.h"
 
@@ -38,14 +39,27 @@ void kest_event_scheduler::add(kest_event_base* event, int64_t delay_ms) {
     if (!event) return;
     event->due_us = kest_time_us() + delay_ms * 1000;
     event->next = nullptr;
-    std::lock_guard<std::mutex> hold(incoming_lock);
-    // Appended, so that events due together run in the order they were added.
-    if (incoming_tail) {
-        incoming_tail->next = event;
-    } else {
-        incoming = event;
+    {
+        std::lock_guard<std::mutex> hold(incoming_lock);
+        // Appended, so that events due together run in the order they were added.
+        if (incoming_tail) {
+            incoming_tail->next = event;
+        } else {
+            incoming = event;
+        }
+        incoming_tail = event;
     }
-    incoming_tail = event;
+    if (void (*hook)() = wake_hook.load()) hook();
+}
+
+int64_t kest_event_scheduler::next_due_us() {
+    int64_t due = std::numeric_limits<int64_t>::max();
+    std::lock_guard<std::mutex> hold(events_lock);
+    std::lock_guard<std::mutex> hold_incoming(incoming_lock);
+    for (kest_event_base* list : {events, incoming})
+        for (kest_event_base* event = list; event; event = event->next)
+            if (event->due_us < due) due = event->due_us;
+    return due;
 }
 
 void kest_event_scheduler::run() {

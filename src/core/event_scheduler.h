@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 
 class kest_event_base {
@@ -42,6 +43,12 @@ public:
     void add(kest_event_base* event, int64_t delay_ms);
     // Runs and deletes every due event; called once per main-loop iteration.
     void run();
+    // When the earliest pending event falls due, microseconds of kest_time_us
+    // (0 or negative: as soon as possible); INT64_MAX when none is pending.
+    int64_t next_due_us();
+    // Called after every add() on the thread that added, so a sleeping loop can
+    // be woken (from another thread it must only post a wake-up). Null: none.
+    void set_wake_hook(void (*hook)()) { wake_hook.store(hook); }
 
 private:
     kest_event_base* events = nullptr;
@@ -49,4 +56,5 @@ private:
     kest_event_base* incoming_tail = nullptr;
     std::mutex events_lock;
     std::mutex incoming_lock;
+    std::atomic<void (*)()> wake_hook{nullptr};
 };

@@ -18,6 +18,7 @@ void kest_gui_timer::start(int32_t new_mode, int32_t limit, int32_t new_period_m
         next = service->pending;
         service->pending = this;
     }
+    if (service->start_hook) service->start_hook();
 }
 
 void kest_gui_timer::start_counted(int32_t limit, int32_t new_period_ms) { start(0, limit, new_period_ms); }

@@ -69,6 +69,13 @@ public:
     // One tick: elapsed_ms milliseconds have passed since the previous one.
     void tick(int32_t elapsed_ms);
 
+    // True while any timer is started or still listed from its last run: the
+    // application ticks the service only then (the next tick after the last
+    // firing sets the timer aside, and then this turns false).
+    bool running() const { return pending != nullptr || active != nullptr; }
+    // Called whenever a timer starts, so a stopped tick can be started again. Null: none.
+    void set_start_hook(void (*hook)()) { start_hook = hook; }
+
     bool holds_idle(const kest_gui_timer* timer) const { return idle_set.contains(const_cast<kest_gui_timer*>(timer)); }
     int32_t idle_count() const { return idle_set.count(); }
     // Timers created and not yet freed.
@@ -82,6 +89,7 @@ private:
     kest_gui_timer* active = nullptr;
     kest_void_pointer_container idle_set;  // stopped timers
     int32_t live_timers = 0;
+    void (*start_hook)() = nullptr;
 };
 
 // The process-wide service ticked by the application.

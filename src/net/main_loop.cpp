@@ -19,6 +19,8 @@ double last_iteration_time = 0.0;
 namespace {
 
 void (*per_second_hook)() = nullptr;
+bool intake_left_over = false;
+double planned_wait_s = 0.0;  // the sleep announced after the previous iteration
 
 void set_server_time(int64_t now_us) {
     server_time_us = now_us;
@@ -35,6 +37,10 @@ void stall_check() {
         return;
     }
     double gap = now - last_iteration_time;
+    // A sleep the loop chose is no stall; only the time beyond it counts.
+    if (gap > planned_wait_s) gap -= planned_wait_s;
+    else if (gap > 0.0) gap = 0.0;
+    planned_wait_s = 0.0;
     if (gap > 1.0 || gap < -1.0) report_main_loop_stall(gap);
     last_iteration_time = now;
 }
@@ -46,15 +52,17 @@ int64_t monotonic_us() {
 
 // The rounds after the first: read what is still ready and process it, until
 // nothing more came in or the intake budget of this iteration is spent.
-void intake_within_budget(const kest_main_loop_steps& steps, int64_t started_us, int64_t budget_us) {
-    if (!steps.read_more) return;
+// True when the budget ended it, so data may still be waiting.
+bool intake_within_budget(const kest_main_loop_steps& steps, int64_t started_us, int64_t budget_us) {
+    if (!steps.read_more) return false;
     while (monotonic_us() - started_us < budget_us) {
         current_section = "read sockets";
         bool took_any = steps.read_more();
         current_section = "player command parsing";
-        if (!took_any) return;
+        if (!took_any) return false;
         steps.process();
     }
+    return true;
 }
 
 void per_second_work(const kest_main_loop_steps& steps) {
@@ -117,7 +125,7 @@ void kest_main_loop_iteration(int64_t now_us, const kest_main_loop_steps& steps,
 
     current_section = "player command parsing";
     steps.process();
-    intake_within_budget(steps, started_us, intake_budget_us);
+    intake_left_over = intake_within_budget(steps, started_us, intake_budget_us);
 
     if (server_time_s != last_second) per_second_work(steps);
 
@@ -131,7 +139,13 @@ void kest_main_loop_iteration(int64_t now_us, const kest_main_loop_steps& steps,
     current_section = "server reap children";
 }
 
-void server_main_loop() { kest_main_loop_iteration(kest_time_us(), kest_socket_world_steps()); }
+void server_main_loop(int64_t intake_budget_us) {
+    kest_main_loop_iteration(kest_time_us(), kest_socket_world_steps(), intake_budget_us);
+}
+
+bool kest_main_loop_intake_left_over() { return intake_left_over; }
+
+void kest_main_loop_plan_wait(int32_t wait_ms) { planned_wait_s = wait_ms > 0 ? wait_ms / 1000.0 : 0.0; }
 
 void report_main_loop_stall(double gap) {
     if (!(gap > 1.0 || gap < -1.0)) return;

@@ -42,6 +42,7 @@ public:
     bool get_latency(int32_t* observed, int32_t* observed_average, int32_t* peer, int32_t* peer_average) override;
     const char* failure_reason() override;
     kest_socket_buffer* next_outgoing_buffer() override;
+    bool output_waiting() override { return channel_->has_outgoing(); }
     void read_data() override;
     // One keepalive outcome; a failure closes the connection with "rpc keepalive timeout".
     virtual void keepalive_status(bool failed, int32_t observed, int32_t observed_average, int32_t peer,

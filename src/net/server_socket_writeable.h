@@ -66,6 +66,11 @@ public:
     virtual const char* failure_reason() = 0;
     // The next buffer to send, taken from the pool (the socket releases it), or null.
     virtual kest_socket_buffer* next_outgoing_buffer() = 0;
+    // True while bytes wait to be written: a partly written buffer, or what
+    // the subclass still has to hand out (output_waiting()).
+    bool output_pending() { return requeued_ != nullptr || output_waiting(); }
+    // Whether next_outgoing_buffer() would give anything now. The plain socket: never.
+    virtual bool output_waiting() { return false; }
     // The socket is readable while established: read with read_fd_raw().
     virtual void read_data() = 0;
     // The handle is writable: drives the handshake or flushes the outgoing queue.

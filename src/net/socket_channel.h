@@ -44,6 +44,9 @@ public:
     // Copies at most max_length bytes of the outgoing byte stream into
     // destination and removes them from the channel; 0 when nothing is waiting.
     virtual int32_t take_outgoing(uint8_t* destination, int32_t max_length) = 0;
+    // True while anything waits to go out: bytes for take_outgoing, or items
+    // that the next process() turns into such bytes.
+    virtual bool has_outgoing() = 0;
 
     // Once per main-loop iteration from the moment the TCP connect is done
     // (also during the TLS handshake, and while a delayed close drains the

@@ -190,6 +190,39 @@ void write_sockets() {
     run_destruct_chain();
 }
 
+void kest_socket_world_wait_set(kest_socket_wait_set& out) {
+    out.count = 0;
+    out.busy = destruct_chain != nullptr;
+    for (kest_server_socket* socket = world_head; socket; socket = kest_socket_world_access::next(socket)) {
+        if (socket->close_requested() || socket->close_time_reached()) {
+            out.busy = true;
+            continue;
+        }
+        if (!socket->network_socket().is_open()) continue;
+        SSL* tls = socket->tls_object();
+        if (tls && SSL_pending(tls) > 0) out.busy = true;
+        kest_socket_wait wait;
+        wait.fd = socket->network_socket().handle();
+        wait.read = true;
+        if (kest_server_socket_writeable* writeable = as_writeable(socket)) {
+            switch (writeable->connection_state()) {
+            case kest_server_socket_writeable::connecting:
+                // A finished connect shows as writable; nothing is read before it.
+                wait.read = false;
+                wait.write = true;
+                break;
+            case kest_server_socket_writeable::established:
+                wait.write = writeable->output_pending();
+                break;
+            default:
+                // The TLS handshake goes on when the peer's next flight arrives.
+                break;
+            }
+        }
+        if (out.count < kest_socket_wait_set::capacity) out.sockets[out.count++] = wait;
+    }
+}
+
 void run_destruct_chain() {
     kest_server_socket** link = &destruct_chain;
     while (kest_server_socket* socket = *link) {

@@ -32,6 +32,23 @@ void write_sockets();
 // Destroys the sockets parked on the destruct chain whose reference count has dropped to 0.
 void run_destruct_chain();
 
+// What the sockets wait for while the main loop sleeps: one entry per open
+// socket (its handle, and whether readable or writable news matters), and
+// whether any socket needs the loop's rhythm instead (a close under way, TLS
+// bytes already decrypted and unread). Sockets beyond the 64th are left out.
+struct kest_socket_wait {
+    int fd = -1;
+    bool read = false;
+    bool write = false;
+};
+struct kest_socket_wait_set {
+    static constexpr int capacity = 64;
+    kest_socket_wait sockets[capacity];
+    int count = 0;
+    bool busy = false;
+};
+void kest_socket_world_wait_set(kest_socket_wait_set& out);
+
 // Called by every socket's constructor: the socket joins the head of the world.
 void kest_socket_world_add(kest_server_socket* socket);
 int32_t kest_socket_world_count();

@@ -19,6 +19,7 @@ public:
     int32_t receive_space() override;
     void receive_bytes(const uint8_t* data, int32_t length) override;
     int32_t take_outgoing(uint8_t* destination, int32_t max_length) override;
+    bool has_outgoing() override { return channel_.tx_pending() || interface_.tx_pending(); }
     // Once established: received messages to their handlers, queued messages to the stream.
     void process() override;
     void tick() override { interface_.keepalive_tick(); }

@@ -150,3 +150,40 @@ TEST(gui_timer, callback_may_restart_its_own_timer) {
     EXPECT_EQ(state.log.ticks, (std::vector<int>{1, 2, 6}));
     EXPECT_TRUE(service.holds_idle(timer));
 }
+
+namespace {
+int starts_seen = 0;
+void count_start() { ++starts_seen; }
+}  // namespace
+
+// The application ticks the service only while running() says so and starts
+// the tick again from the start hook: a flash keeps its 200 ms period and
+// ends as before, and afterwards nothing ticks.
+TEST(gui_timer, ticked_only_while_running_a_flash_keeps_its_period_and_a_start_wakes_the_tick) {
+    kest_gui_timer_service service;
+    service.set_start_hook(count_start);
+    starts_seen = 0;
+    firing_log log;
+    kest_gui_timer* timer = service.create();
+    timer->set_callback(firing_log::record, &log);
+    EXPECT_FALSE(service.running());
+
+    for (int round = 0; round < 2; ++round) {
+        log.ticks.clear();
+        timer->start_counted(20, 200);
+        EXPECT_EQ(starts_seen, round + 1);
+        EXPECT_TRUE(service.running());
+        int first_tick = log.tick + 1;
+        while (service.running() && log.tick < first_tick + 1000) {
+            ++log.tick;
+            service.tick(tick_ms);
+        }
+        std::vector<int> expected;
+        for (int i = 0; i < 20; ++i) expected.push_back(first_tick + 10 * i);
+        EXPECT_EQ(log.ticks, expected) << "round " << round;
+        // Set aside on the tick after the last firing; then nothing runs.
+        EXPECT_EQ(log.tick, expected.back() + 1) << "round " << round;
+        EXPECT_TRUE(service.holds_idle(timer));
+    }
+    timer->release();
+}

@@ -51,13 +51,18 @@ TEST(AutomapModel, MovementCharactersStartTheSlideFromTheDirectionOfTravel) {
 
 TEST(AutomapModel, SlideStepsBackToRestThreePixelsPerTickAtCellSizeNine) {
     playing_model model;
+    EXPECT_FALSE(model.animation_active()) << "nothing to animate before a move";
     model.show(map_with_room('B', 0));
     const int expected[] = {-15, -12, -9, -6, -3, 0};
     for (int x : expected) {
+        // The display's timer runs while this holds, so each step gets its tick.
+        EXPECT_TRUE(model.animation_active()) << x;
         EXPECT_TRUE(model.animation_tick());
         EXPECT_EQ(model.offset_x(), x);
     }
     EXPECT_FALSE(model.animating());
+    // The tick that reached rest ended it: the display's timer stops here.
+    EXPECT_FALSE(model.animation_active());
     EXPECT_FALSE(model.animation_tick());  // the active flag cleared with nothing queued
 }
 

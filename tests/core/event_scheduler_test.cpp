@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -97,4 +99,34 @@ TEST(event_scheduler, events_added_from_other_threads_all_arrive) {
     for (auto& t : adders) t.join();
     scheduler.run();
     EXPECT_EQ(record.size(), 1000u);
+}
+
+namespace {
+std::atomic<int> wakes_seen{0};
+void count_wake() { ++wakes_seen; }
+}  // namespace
+
+// A sleeping loop learns when to wake: the earliest due time over both lists,
+// and a hook called on every add, from whichever thread added.
+TEST(event_scheduler, tells_the_earliest_due_time_and_calls_the_wake_hook_on_every_add) {
+    kest_event_scheduler scheduler;
+    std::string record;
+    EXPECT_EQ(scheduler.next_due_us(), std::numeric_limits<int64_t>::max());
+    scheduler.set_wake_hook(count_wake);
+    wakes_seen = 0;
+
+    scheduler.add(new recording_event(record, 'l'), 60000);
+    int64_t late = scheduler.next_due_us();
+    std::thread other([&] { scheduler.add(new recording_event(record, 'e'), 30000); });
+    other.join();
+    EXPECT_EQ(wakes_seen.load(), 2);
+    int64_t early = scheduler.next_due_us();
+    EXPECT_LT(early, late);
+    EXPECT_GE(late - early, 29000 * 1000);
+
+    // Run moves the incoming list over; the earliest stays the earliest.
+    scheduler.run();
+    EXPECT_EQ(record, "");
+    EXPECT_EQ(scheduler.next_due_us(), early);
+    scheduler.set_wake_hook(nullptr);
 }

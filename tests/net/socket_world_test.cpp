@@ -214,3 +214,42 @@ TEST_F(SocketWorld, ProcessAndTickReachEveryConnectedSocket) {
 }
 
 }  // namespace
+
+// What a sleeping loop watches: a connect in progress for writability, an
+// established socket for reading and, while output waits, for writing; a
+// close under way keeps the loop on its rhythm.
+TEST_F(SocketWorld, WaitSetFollowsEachSocketsStateAndOutput) {
+    auto entry_of = [](kest_server_socket_writeable* socket) {
+        kest_socket_wait_set set;
+        kest_socket_world_wait_set(set);
+        for (int i = 0; i < set.count; ++i)
+            if (set.sockets[i].fd == socket->network_socket().handle())
+                return std::string(set.sockets[i].read ? "r" : "-") + (set.sockets[i].write ? "w" : "-") +
+                       (set.busy ? " busy" : "");
+        return std::string("absent") + (set.busy ? " busy" : "");
+    };
+
+    full_backlog_listener stalled;
+    line_socket* connecting = make();
+    ASSERT_EQ(connecting->start_connection("127.0.0.1", stalled.port()), 1);
+    EXPECT_EQ(entry_of(connecting), "-w");
+    connecting->transport_failed("test over");
+    EXPECT_EQ(entry_of(connecting), "absent busy");
+    ASSERT_TRUE(run_until([&] { return record_->destroyed; }));
+
+    record_ = std::make_shared<socket_record>();
+    listener server;
+    line_socket* socket = make();
+    int peer = connect_plain(socket, server);
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(entry_of(socket), "r-");
+    record_->outgoing = "queued line\n";
+    EXPECT_EQ(entry_of(socket), "rw");
+    iterate();
+    EXPECT_EQ(entry_of(socket), "r-");
+    socket->close_delayed("bye");
+    EXPECT_EQ(entry_of(socket), "absent busy");
+    ASSERT_TRUE(run_until([&] { return record_->destroyed; }));
+    EXPECT_EQ(read_all(peer), "queued line\n");
+    close(peer);
+}

@@ -83,6 +83,7 @@ public:
         if (record_->close_on_failure) transport_failed(reason);
     }
     const char* failure_reason() override { return record_->failure.empty() ? nullptr : record_->failure.c_str(); }
+    bool output_waiting() override { return !record_->outgoing.empty(); }
     kest_socket_buffer* next_outgoing_buffer() override {
         if (record_->outgoing.empty()) return nullptr;
         kest_socket_buffer* buffer = kest_socket_buffer::take();
@@ -111,6 +112,7 @@ public:
     int32_t take_outgoing(uint8_t* destination, int32_t max_length) override {
         return record_->take(destination, max_length);
     }
+    bool has_outgoing() override { return !record_->outgoing.empty(); }
     void process() override {
         ++record_->processed;
         record_->processed_bytes = record_->received.size();
